@@ -1,0 +1,246 @@
+// The reference host: loads plug-in DLLs, answers their entries by name, and
+// models objects, strings, pictures, windows and folder items the way the
+// plug-ins expect of the real host. Tests and plughost drive it through this
+// interface, calling registered routines by their declarations.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/host_types.h"
+#include "frame/records.h"
+
+namespace ref {
+
+// ---------------------------------------------------------------------------
+// Declarations as the host language writes them.
+
+enum class Type { None, Integer, Boolean, Single, Double, Color, String, Object };
+
+struct Param {
+  std::string name;
+  std::string typeName;  // as written
+  Type type = Type::None;
+  bool byref = false;
+};
+
+struct Declaration {
+  std::string name;
+  std::vector<Param> params;
+  std::string resultName;  // as written, "" for none
+  Type result = Type::None;
+};
+
+// Parses "Name(a as integer, byref b as string) as double". Type names are
+// matched in any letter case; a name that is not a built-in type is an object
+// type (class names). Returns false with a message on text it cannot read.
+bool ParseDeclaration(const std::string& text, Declaration* out, std::string* error);
+Type TypeFromName(const std::string& typeName);
+std::string TypeLowerName(const std::string& typeName);  // "picture", "cfstringxkz", ...
+
+// ---------------------------------------------------------------------------
+// Values crossing a call.
+
+struct Value {
+  Type type = Type::None;
+  int32_t i = 0;       // integer, color (as a 32-bit word), boolean (0 or 1)
+  double d = 0.0;      // single and double
+  void* ref = nullptr;  // string or object reference; nil is nullptr
+
+  static Value Int(int32_t v);
+  static Value Bool(bool v);
+  static Value Single(float v);
+  static Value Double(double v);
+  static Value Color(uint32_t v);
+  static Value String(REALstring s);
+  static Value Object(REALobject o);
+  static Value Nil(Type t = Type::Object);
+  REALstring str() const { return static_cast<REALstring>(ref); }
+  REALobject obj() const { return static_cast<REALobject>(ref); }
+};
+
+// One argument of a call. A byref argument passes the address of a variable
+// that starts with `value` and is read back into `value` after the call. A
+// reference held in a byref variable is the caller's: after the call, the
+// caller owns whatever reference the variable holds.
+struct Arg {
+  Value value;
+  bool byref = false;
+  Arg(Value v) : value(v) {}  // NOLINT: plain values convert implicitly
+  static Arg ByRef(Value v) {
+    Arg a(v);
+    a.byref = true;
+    return a;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// What the host received.
+
+struct MethodRecord {
+  std::string declaration;
+  std::optional<uint32_t> flags;  // absent when the host read 12-byte records
+  void* function = nullptr;
+  void* setter = nullptr;
+  Declaration parsed;
+};
+
+struct PropertyRecord {
+  std::optional<std::string> group;  // absent group vs empty ""
+  std::string name;
+  std::string type;
+  uint32_t flags = 0;
+  void* getter = nullptr;  // kDirectField for the direct-field marker
+  void* setter = nullptr;
+  uint32_t param = 0;
+};
+
+struct EventRecord {
+  std::string declaration;
+};
+
+struct Registration {
+  std::string entry;  // host entry that received it
+  // Classes and extensions:
+  std::string name;
+  std::optional<std::string> super;
+  uint32_t flags = 0;
+  uint32_t dataSize = 0;
+  uint32_t dataOffset = 0;  // what the host wrote into word 4
+  void* constructor = nullptr;
+  void* destructor = nullptr;
+  std::vector<PropertyRecord> properties;
+  std::vector<MethodRecord> methods;  // also a module's methods, or the one global method
+  std::vector<EventRecord> events;
+  std::vector<MethodRecord> sharedMethods;
+  const void* record = nullptr;  // the record as handed over
+  std::string plugin;            // file name of the plug-in that registered it
+};
+
+struct LiveCounts {
+  int objects = 0;
+  int strings = 0;
+  int locks = 0;
+  bool operator==(const LiveCounts& o) const {
+    return objects == o.objects && strings == o.strings && locks == o.locks;
+  }
+};
+
+enum class PictureFormat { Bits32, Bits24, Kind5, Opaque };
+enum class WindowKind { Native, NoNativeWindow, UnreadableHandle };
+
+struct HostOptions {
+  double version = 2012.0;
+  std::vector<std::string> without;  // entries the resolver answers 0 for
+  bool debugMode = false;
+};
+
+// ---------------------------------------------------------------------------
+
+class Host {
+ public:
+  explicit Host(const HostOptions& options = HostOptions());
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // The host whose entries are being called (one at a time per process).
+  static Host* Current();
+
+  // Loads a DLL and calls its REALPluginMain with the resolver. False with a
+  // one-line message when it cannot be loaded or has no REALPluginMain, or when
+  // a record it registered is malformed (the message names the record).
+  bool Load(const std::string& path, std::string* error = nullptr);
+
+  // --- resolver and entries
+  void* Resolve(const char* entryName);  // what the plug-in's resolver answers
+  void Withhold(const std::string& entry);
+  void Provide(const std::string& entry);
+  // The nth call of the entry from now on (1 = the next) fails: nil, false or
+  // 0, and entries without a result do nothing.
+  void FailOn(const std::string& entry, int nth);
+  void ClearFaults();
+  void SetVersion(double version);
+  double Version() const;
+  void SetDebugMode(bool on);
+  const std::vector<std::string>& CallLog() const;
+  void ClearCallLog();
+  int CallCount(const std::string& entry) const;
+  std::optional<int32_t> InterfaceVersion() const;  // last RegisterPluginVersion
+  const std::vector<std::string>& Messages() const;  // texts shown by RuntimeMsgBox
+  void ClearMessages();
+  void SetPathServiceAvailable(bool on);  // convenience for Withhold("REALpathFromFolderItem")
+
+  // --- registrations, in order received
+  const std::vector<Registration>& Registrations() const;
+  const Registration* FindClass(const std::string& name) const;  // PluginRegisterClass
+  // Every method the host has for owner (class name, extended host class,
+  // module name, or "" for global methods).
+  const MethodRecord* FindMethod(const std::string& owner, const std::string& declaration) const;
+  const PropertyRecord* FindProperty(const std::string& className, const std::string& name) const;
+
+  // --- calling registered routines the way the host does
+  // receiver is the object for class and extension members, nullptr for
+  // module members and global methods.
+  Value Call(REALobject receiver, const std::string& owner, const std::string& declaration,
+             std::vector<Arg>& args);
+  Value Call(REALobject receiver, const std::string& owner, const std::string& declaration);
+  // Assigns to an assignable member (a method record with a setter).
+  void Assign(REALobject receiver, const std::string& owner, const std::string& declaration,
+              const Value& value);
+  // Properties through the host's own machinery (direct field or routine).
+  Value Get(REALobject object, const std::string& className, const std::string& property);
+  void Set(REALobject object, const std::string& className, const std::string& property,
+           const Value& value);
+
+  // --- objects (each New* result carries one reference owned by the caller)
+  REALobject NewInstance(const std::string& className);  // nil for an unknown class
+  void LockObject(REALobject object);
+  void UnlockObject(REALobject object);
+  int RefCount(const void* objectOrString) const;
+  std::string ClassName(REALobject object) const;
+  // Instance data of the named class (the object's class or a superclass).
+  uint8_t* InstanceData(REALobject object, const std::string& className);
+  REALobject Application();  // the application object (one reference)
+
+  // --- strings
+  REALstring NewString(const std::string& bytes, uint32_t encoding = kEncodingUTF8);
+  std::string Bytes(REALstring string) const;
+  uint32_t Encoding(REALstring string) const;
+  std::string Utf8(REALstring string) const;  // converted for reading
+  void UnlockString(REALstring string);
+
+  // --- pictures: real DIB sections, bottom row stored first
+  REALpicture NewPicture(int32_t width, int32_t height, PictureFormat format = PictureFormat::Bits32);
+  int32_t PictureWidth(REALpicture picture) const;
+  int32_t PictureHeight(REALpicture picture) const;
+  PictureFormat Format(REALpicture picture) const;
+  int32_t RowBytes(REALpicture picture) const;
+  uint8_t* StoredRow(REALpicture picture, int32_t y);  // y counts stored rows
+  uint32_t StoredPixel(REALpicture picture, int32_t x, int32_t y) const;  // 32-bit pictures
+  void SetStoredPixel(REALpicture picture, int32_t x, int32_t y, uint32_t value);
+
+  // --- windows: real Win32 windows
+  REALwindow NewWindow(WindowKind kind = WindowKind::Native);
+  void* WindowHandle(REALwindow window) const;  // HWND, null without one
+
+  // --- folder items
+  REALfolderItem NewFolderItem(const std::string& path);
+
+  // --- accounting
+  LiveCounts Live() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// "Z:\\..." form of a Linux path, for LoadLibrary under Wine; Windows paths
+// pass through unchanged.
+std::string WindowsPath(const std::string& path);
+
+}  // namespace ref

@@ -1,0 +1,7 @@
+// Windows functions that older systems lack, found at run time.
+#pragma once
+
+// LoadLibraryA(library), then GetProcAddress(handle, function); null when
+// either fails. The library is never released. Library names are passed in
+// capitals without extension ("USER32").
+void* LookUpSystemFunction(const char* library, const char* function);
