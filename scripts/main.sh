@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up, builds, and runs the main job: every plug-in in the reference host.
+set -euo pipefail
+source "$(dirname "$0")/bootstrap.sh"
+trap stop_wineserver EXIT
+cd "$build"
+"$root/scripts/wine-run" "$build/showcase.exe" "$build/plugins"
