@@ -1,0 +1,33 @@
+// Tidings: the programming interface of the Carbon event manager. On Windows
+// nothing listens or fires; the classes keep their data so that programs
+// written against them run unchanged.
+#include "tidings.h"
+
+#include "frame/host.h"
+#include "frame/plugin.h"
+
+void ReleaseHeld(REALobject* reference) {
+  if (*reference == nullptr) return;
+  host::REALUnlockObject(*reference);
+  *reference = nullptr;
+}
+
+void ReleaseHeld(REALstring* reference) {
+  if (*reference == nullptr) return;
+  host::REALUnlockString(*reference);
+  *reference = nullptr;
+}
+
+// The record classes first: the listeners' declarations name them.
+void PluginEntry() {
+  RegisterClassForHost(&scrapClass);
+  RegisterClassForHost(&tabletPointClass);
+  RegisterClassForHost(&tabletProximityClass);
+  RegisterClassForHost(&monitorEventsClass);
+  RegisterClassForHost(&applicationEventsClass);
+  RegisterClassForHost(&systemEventsClass);
+  RegisterClassForHost(&windowsEventsClass);
+  RegisterClassForHost(&hotKeyClass);
+  RegisterClassForHost(&timerClass);
+  RegisterClassForHost(&idleTimerClass);
+}
