@@ -1,13 +1,30 @@
+# What each shipped plug-in says of itself in its version resource.
+set(PLUGIN_DESCRIPTION_gyre "Picture clones, mirrors and rotations")
+set(PLUGIN_DESCRIPTION_census "System information")
+set(PLUGIN_DESCRIPTION_veil "Translucent windows")
+set(PLUGIN_DESCRIPTION_casement "Window frame styles, state and menu bar")
+set(PLUGIN_DESCRIPTION_lattice "CoreFoundation classes")
+set(PLUGIN_DESCRIPTION_tidings "Carbon event classes")
+set(PLUGIN_DESCRIPTION_orchard "Mac OS X utility classes")
+
 # add_plugin(NAME SOURCES...): builds NAME.dll, a host plug-in whose one export
-# is REALPluginMain, with the frame compiled in.
+# is REALPluginMain, with the frame compiled in and a version resource from the
+# project version.
 function(add_plugin name)
-  add_library(${name} SHARED ${ARGN})
+  set(PLUGIN_NAME ${name})
+  set(PLUGIN_DESCRIPTION "${PLUGIN_DESCRIPTION_${name}}")
+  if(NOT PLUGIN_DESCRIPTION)
+    set(PLUGIN_DESCRIPTION "Test plug-in ${name}")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
+  add_library(${name} SHARED ${ARGN} ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins)
   target_link_libraries(${name} PRIVATE frame)
-  target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--exclude-all-symbols
-    -Wl,--enable-stdcall-fixup)
-  set_property(GLOBAL APPEND PROPERTY XKZ_PLUGINS ${name})
+  target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--exclude-all-symbols)
+  if(DEFINED PLUGIN_DESCRIPTION_${name})
+    install(TARGETS ${name} RUNTIME DESTINATION plugins)
+  endif()
 endfunction()
 
 # add_host_test(NAME SOURCES...): a GoogleTest program that drives plug-ins
