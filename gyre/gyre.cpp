@@ -1,0 +1,210 @@
+// Gyre: clones, mirrors and turns pictures, working on their 32-bit pixels.
+#include <cmath>
+#include <cstring>
+
+#include "frame/host.h"
+#include "frame/plugin.h"
+#include "picture_buffer.h"
+#include "transforms.h"
+
+namespace {
+
+typedef void (*PixelWork)(const PixelBuffer& source, const PixelBuffer& output);
+typedef bool (*InPlaceWork)(const PixelBuffer& buffer);
+
+// The frame of every member that returns a new picture: the source locked
+// (through a 32-bit copy when it is not one), an output of the source's size
+// or, turned, of its height by its width.
+REALpicture NewPicture(REALpicture picture, bool turned, PixelWork work) {
+  PixelBuffer source;
+  if (!LockSource(source, picture, true)) return nullptr;
+  PixelBuffer output;
+  int32_t width = turned ? source.height : source.width;
+  int32_t height = turned ? source.width : source.height;
+  if (!CreateOutput(output, width, height)) {
+    ReleaseSource(source);
+    return nullptr;
+  }
+  work(source, output);
+  REALpicture result = FinishOutput(output);
+  ReleaseSource(source);
+  return result;
+}
+
+// The frame of the members that change a 32-bit picture in place; no copy is
+// made of a picture of another format, which is left as it is.
+bool InPlace(REALpicture picture, InPlaceWork work) {
+  PixelBuffer buffer;
+  if (!LockInPlace(buffer, picture)) return false;
+  bool done = work(buffer);
+  ReleaseSource(buffer);
+  return done;
+}
+
+REALpicture Rotate90(REALpicture picture) { return NewPicture(picture, true, Rotate90Pixels); }
+REALpicture Rotate180(REALpicture picture) { return NewPicture(picture, false, Rotate180Pixels); }
+REALpicture Rotate270(REALpicture picture) { return NewPicture(picture, true, Rotate270Pixels); }
+REALpicture VMirror(REALpicture picture) { return NewPicture(picture, false, VMirrorPixels); }
+REALpicture HMirror(REALpicture picture) { return NewPicture(picture, false, HMirrorPixels); }
+REALpicture Mirror(REALpicture picture) { return NewPicture(picture, false, MirrorPixels); }
+bool VMirrorPicture(REALpicture picture) { return InPlace(picture, VMirrorInPlace); }
+bool HMirrorPicture(REALpicture picture) { return InPlace(picture, HMirrorInPlace); }
+bool MirrorPicture(REALpicture picture) { return InPlace(picture, MirrorInPlace); }
+REALpicture Clone(REALpicture picture) { return ConvertTo32(picture); }
+REALpicture CloneSized(REALpicture picture, int32_t width, int32_t height) {
+  return ConvertTo32Sized(picture, width, height);
+}
+
+// The picture itself only when the host describes it as a 32-bit bitmap of
+// kind 5, else a 32-bit copy.
+REALpicture Bitmap(REALpicture picture) {
+  if (picture == nullptr) return nullptr;
+  const int32_t kRequested = 7, kOwnBitmap = 5;
+  REALpictureDescription description;
+  std::memset(&description, 0, sizeof description);
+  if (host::REALLockPictureDescription(picture, &description, kRequested)) {
+    bool itself = Qualifies32(description, kOwnBitmap, nullptr);
+    if (itself) host::REALLockObject(picture);
+    host::unlockPictureDescription(picture);
+    if (itself) return picture;
+  }
+  return ConvertTo32(picture);
+}
+
+// ---------------------------------------------------------------------------
+// Free-angle rotation.
+
+const double kPi = 3.141592653589793;
+
+// A canvas side computed in doubles; false when it is no usable size.
+bool SideOf(double side, int32_t* out) {
+  if (!(side >= 1.0 && side <= 2147483647.0)) return false;
+  *out = static_cast<int32_t>(side);
+  return true;
+}
+
+// Reduces to [0, 360], 360 only for a negative angle too small to survive
+// adding 360. fmod does in one exact step what subtracting 360 again and again
+// does, and stops on angles so large that the subtraction changes nothing.
+double NormalisedAngle(double angle) {
+  if (angle >= 360.0 || angle < -360.0) angle = std::fmod(angle, 360.0);
+  if (angle < 0.0) angle += 360.0;
+  return angle;
+}
+
+// Three shears turn the source by a (strictly between 0 and 90 degrees in
+// every ordinary call; exactly 360 for a tiny negative angle). Each
+// intermediate picture is dropped as soon as the next shear has read it.
+REALpicture ShearRotate(const PixelBuffer& source, double a, REALcolor background) {
+  const double theta = a * kPi / 180.0;
+  const double s = std::sin(theta);
+  const double t = std::tan(theta / 2.0);
+  const double c = std::cos(theta);
+  const int32_t w = source.width;
+  const int32_t h = source.height;
+  int32_t w1, h2, w3;
+  if (!SideOf(std::trunc(std::fabs(t) * h) + w, &w1) ||
+      !SideOf(std::trunc(w * std::fabs(s) + h * c) + 1.0, &h2) ||
+      !SideOf(std::trunc(h * std::fabs(s) + w * c) + 1.0, &w3))
+    return nullptr;
+
+  // Horizontal, through pixel centres.
+  PixelBuffer out1;
+  if (!CreateOutput(out1, w1, h)) return nullptr;
+  ShearSchedule first = {false, t >= 0.0 ? 0.5 : 0.5 - h, t, 0.0, 0.0};
+  HorizontalShear(source, out1, first, background);
+  REALpicture p1 = FinishOutput(out1);
+
+  // Vertical.
+  PixelBuffer in1;
+  if (!LockSource(in1, p1, true)) {
+    host::REALUnlockObject(p1);
+    return nullptr;
+  }
+  PixelBuffer out2;
+  if (!CreateOutput(out2, w1, h2)) {
+    ReleaseSource(in1);
+    host::REALUnlockObject(p1);
+    return nullptr;
+  }
+  ShearSchedule second = {true, 0.0, 0.0, s > 0.0 ? (w - 1) * s : (w - w1) * (-s), -s};
+  VerticalShear(in1, out2, second, background);
+  REALpicture p2 = FinishOutput(out2);
+  ReleaseSource(in1);
+  host::REALUnlockObject(p1);
+
+  // Horizontal again.
+  PixelBuffer in2;
+  if (!LockSource(in2, p2, true)) {
+    host::REALUnlockObject(p2);
+    return nullptr;
+  }
+  PixelBuffer out3;
+  if (!CreateOutput(out3, w3, h2)) {
+    ReleaseSource(in2);
+    host::REALUnlockObject(p2);
+    return nullptr;
+  }
+  double d3 = s >= 0.0 ? -(w - 1) * s * t : ((w - 1) * (-s) + 1 - h2) * t;
+  ShearSchedule third = {true, 0.0, 0.0, d3, t};
+  HorizontalShear(in2, out3, third, background);
+  REALpicture p3 = FinishOutput(out3);
+  ReleaseSource(in2);
+  host::REALUnlockObject(p2);
+  return p3;
+}
+
+// An angle that is not finite turns by nothing meaningful: nil.
+REALpicture Rotate(REALpicture picture, double angle, REALcolor background) {
+  if (!std::isfinite(angle)) return nullptr;
+  angle = NormalisedAngle(angle);
+  if (angle == 0.0) return ConvertTo32(picture);
+  if (angle == 90.0) return Rotate90(picture);
+  if (angle == 180.0) return Rotate180(picture);
+  if (angle == 270.0) return Rotate270(picture);
+  REALpicture start;
+  if (angle > 90.0 && angle < 180.0) {
+    start = Rotate90(picture);
+    angle -= 90.0;
+  } else if (angle > 180.0 && angle < 270.0) {
+    start = Rotate180(picture);
+    angle -= 180.0;
+  } else if (angle > 270.0 && angle < 360.0) {
+    start = Rotate270(picture);
+    angle -= 270.0;
+  } else {
+    start = picture;
+    if (start != nullptr) host::REALLockObject(start);
+  }
+  REALpicture result = nullptr;
+  PixelBuffer source;
+  if (LockSource(source, start, true)) {
+    result = ShearRotate(source, angle, background);
+    ReleaseSource(source);
+  }
+  if (start != nullptr) host::REALUnlockObject(start);
+  return result;
+}
+
+MethodDefinition pictureMethods[] = {
+    METHOD(Rotate90, nullptr, "Rotate90XKZ as picture", 0),
+    METHOD(Rotate180, nullptr, "Rotate180XKZ as picture", 0),
+    METHOD(Rotate270, nullptr, "Rotate270XKZ as picture", 0),
+    METHOD(Rotate, nullptr, "RotateXKZ(angle as double,background as color) as picture", 0),
+    METHOD(VMirror, nullptr, "VMirrorXKZ as picture", 0),
+    METHOD(HMirror, nullptr, "HMirrorXKZ as picture", 0),
+    METHOD(VMirrorPicture, nullptr, "VMirrorPictureXKZ as boolean", 0),
+    METHOD(HMirrorPicture, nullptr, "HMirrorPictureXKZ as boolean", 0),
+    METHOD(Mirror, nullptr, "MirrorXKZ as picture", 0),
+    METHOD(MirrorPicture, nullptr, "MirrorPictureXKZ as boolean", 0),
+    METHOD(Clone, nullptr, "CloneXKZ as picture", 0),
+    METHOD(CloneSized, nullptr, "CloneXKZ(width as integer, height as integer) as picture", 0),
+    METHOD(Bitmap, nullptr, "BitmapXKZ as picture", 0),
+};
+
+ClassDefinition pictureExtension =
+    ExtensionRecord("Picture", pictureMethods, COUNT_OF(pictureMethods));
+
+}  // namespace
+
+void PluginEntry() { PluginRegisterClassExtension(&pictureExtension); }

@@ -1,0 +1,369 @@
+#include "transforms.h"
+
+#include <emmintrin.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Mirrors and half turn.
+
+// Writes the row's pixels into out in reverse order.
+void ReverseRow(const uint32_t* in, uint32_t* out, int32_t width) {
+  int32_t x = 0;
+  uint32_t* end = out + width;
+  for (; x + 4 <= width; x += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - x - 4), _mm_shuffle_epi32(v, 0x1B));
+  }
+  for (; x < width; ++x) end[-1 - x] = in[x];
+}
+
+// Exchanges pixels x and width-1-x of one row.
+void ReverseRowInPlace(uint32_t* row, int32_t width) {
+  int32_t lo = 0, hi = width;  // hi is one past the right pixel
+  for (; hi - lo >= 8; lo += 4, hi -= 4) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + hi - 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + lo), _mm_shuffle_epi32(b, 0x1B));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + hi - 4), _mm_shuffle_epi32(a, 0x1B));
+  }
+  for (--hi; lo < hi; ++lo, --hi) std::swap(row[lo], row[hi]);
+}
+
+// ---------------------------------------------------------------------------
+// Quarter turns. Both walk the output in square tiles, so that the source
+// rows a tile reads and the output rows it writes stay in cache; inside a
+// tile, 4 x 4 blocks are turned in registers.
+
+const int32_t kTile = 64;
+
+inline void Transpose4(__m128i& r0, __m128i& r1, __m128i& r2, __m128i& r3) {
+  __m128i t0 = _mm_unpacklo_epi32(r0, r1);  // a0 b0 a1 b1
+  __m128i t1 = _mm_unpacklo_epi32(r2, r3);  // c0 d0 c1 d1
+  __m128i t2 = _mm_unpackhi_epi32(r0, r1);  // a2 b2 a3 b3
+  __m128i t3 = _mm_unpackhi_epi32(r2, r3);  // c2 d2 c3 d3
+  r0 = _mm_unpacklo_epi64(t0, t1);          // a0 b0 c0 d0
+  r1 = _mm_unpackhi_epi64(t0, t1);          // a1 b1 c1 d1
+  r2 = _mm_unpacklo_epi64(t2, t3);
+  r3 = _mm_unpackhi_epi64(t2, t3);
+}
+
+inline __m128i Load(const uint32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Output (y, W-1-x) := source (x, y), for the source block x in [x0, x1),
+// y in [y0, y1).
+void Rotate90Tile(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t x1,
+                  int32_t y0, int32_t y1) {
+  const int32_t w = src.width;
+  int32_t y = y0;
+  for (; y + 4 <= y1; y += 4) {
+    const uint32_t* s0 = src.Row(y);
+    const uint32_t* s1 = src.Row(y + 1);
+    const uint32_t* s2 = src.Row(y + 2);
+    const uint32_t* s3 = src.Row(y + 3);
+    int32_t x = x0;
+    for (; x + 4 <= x1; x += 4) {
+      __m128i r0 = Load(s0 + x), r1 = Load(s1 + x), r2 = Load(s2 + x), r3 = Load(s3 + x);
+      Transpose4(r0, r1, r2, r3);  // r_i = source column x+i, rows y..y+3
+      Store(out.Row(w - 1 - x) + y, r0);
+      Store(out.Row(w - 2 - x) + y, r1);
+      Store(out.Row(w - 3 - x) + y, r2);
+      Store(out.Row(w - 4 - x) + y, r3);
+    }
+    for (; x < x1; ++x) {
+      uint32_t* o = out.Row(w - 1 - x) + y;
+      o[0] = s0[x];
+      o[1] = s1[x];
+      o[2] = s2[x];
+      o[3] = s3[x];
+    }
+  }
+  for (; y < y1; ++y) {
+    const uint32_t* s = src.Row(y);
+    for (int32_t x = x0; x < x1; ++x) out.Row(w - 1 - x)[y] = s[x];
+  }
+}
+
+// Output (H-1-y, x) := source (x, y).
+void Rotate270Tile(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t x1,
+                   int32_t y0, int32_t y1) {
+  const int32_t h = src.height;
+  int32_t y = y0;
+  for (; y + 4 <= y1; y += 4) {
+    const uint32_t* s0 = src.Row(y);
+    const uint32_t* s1 = src.Row(y + 1);
+    const uint32_t* s2 = src.Row(y + 2);
+    const uint32_t* s3 = src.Row(y + 3);
+    const int32_t c = h - 4 - y;  // output column of source row y + 3
+    int32_t x = x0;
+    for (; x + 4 <= x1; x += 4) {
+      __m128i r0 = Load(s0 + x), r1 = Load(s1 + x), r2 = Load(s2 + x), r3 = Load(s3 + x);
+      Transpose4(r0, r1, r2, r3);
+      // Source rows y..y+3 land in output columns h-1-y down to h-4-y.
+      Store(out.Row(x) + c, _mm_shuffle_epi32(r0, 0x1B));
+      Store(out.Row(x + 1) + c, _mm_shuffle_epi32(r1, 0x1B));
+      Store(out.Row(x + 2) + c, _mm_shuffle_epi32(r2, 0x1B));
+      Store(out.Row(x + 3) + c, _mm_shuffle_epi32(r3, 0x1B));
+    }
+    for (; x < x1; ++x) {
+      uint32_t* o = out.Row(x) + c;
+      o[0] = s3[x];
+      o[1] = s2[x];
+      o[2] = s1[x];
+      o[3] = s0[x];
+    }
+  }
+  for (; y < y1; ++y) {
+    const uint32_t* s = src.Row(y);
+    for (int32_t x = x0; x < x1; ++x) out.Row(x)[h - 1 - y] = s[x];
+  }
+}
+
+typedef void (*TileFn)(const PixelBuffer&, const PixelBuffer&, int32_t, int32_t, int32_t,
+                       int32_t);
+
+void ByTiles(const PixelBuffer& src, const PixelBuffer& out, TileFn tile) {
+  for (int32_t y0 = 0; y0 < src.height; y0 += kTile) {
+    int32_t y1 = std::min(src.height, y0 + kTile);
+    for (int32_t x0 = 0; x0 < src.width; x0 += kTile)
+      tile(src, out, x0, std::min(src.width, x0 + kTile), y0, y1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Shears. A line moves by a whole offset and a fraction w: each output pixel
+// keeps all but trunc(p * w) of its own components and gains the trunc(p * w)
+// its predecessor gave up (the background before the first pixel); one pixel
+// after the last gets the last carry blended with the background. Components
+// are bytes 0 to 2; byte 3 of every written pixel is 0.
+
+const uint32_t kColourMask = 0x00FFFFFF;
+
+struct SkewLine {
+  int32_t offset;
+  double w;
+  uint32_t startCarry;  // what the background gives up, packed as a pixel
+  uint32_t edge;        // the pixel after the last one
+  uint8_t left[256];    // trunc(v * w), exactly as the double product rounds
+};
+
+// floor(d) as a pixel offset; offsets this far out put nothing in the line.
+int32_t OffsetOf(double f) {
+  const double kFar = 1 << 30;
+  if (f < -kFar) return -(1 << 30);
+  if (f > kFar) return 1 << 30;
+  return static_cast<int32_t>(f);
+}
+
+inline uint32_t Given(uint32_t p, const uint8_t* left) {
+  return left[p & 0xFF] | static_cast<uint32_t>(left[(p >> 8) & 0xFF]) << 8 |
+         static_cast<uint32_t>(left[(p >> 16) & 0xFF]) << 16;
+}
+
+// No component borrows or overflows: trunc(p_k * w) <= p_k, and what stays
+// plus the carry is at most 255.
+inline uint32_t Blend(uint32_t p, const uint8_t* left, uint32_t& carry) {
+  uint32_t given = Given(p, left);
+  uint32_t q = (p & kColourMask) - given + carry;
+  carry = given;
+  return q;
+}
+
+// trunc(c_k - (c_k * w - carry_k)) for each background component.
+uint32_t EdgePixel(uint32_t background, double w, uint32_t carry) {
+  uint32_t pixel = 0;
+  for (int k = 0; k < 3; ++k) {
+    double c = (background >> (8 * k)) & 0xFF;
+    double carried = (carry >> (8 * k)) & 0xFF;
+    pixel |= static_cast<uint32_t>(static_cast<int32_t>(c - (c * w - carried))) << (8 * k);
+  }
+  return pixel;
+}
+
+void PrepareLine(SkewLine& line, double d, uint32_t background) {
+  double f = std::floor(d);
+  line.offset = OffsetOf(f);
+  line.w = d - f;
+  for (int v = 0; v < 256; ++v)
+    line.left[v] = static_cast<uint8_t>(static_cast<int32_t>(v * line.w));
+  line.startCarry = Given(background, line.left);
+}
+
+class Schedule {
+ public:
+  explicit Schedule(const ShearSchedule& s) : s_(s), d_(s.first) {}
+  double Next() {
+    if (!s_.accumulated) return (i_++ + s_.base) * s_.t;
+    double d = d_;
+    d_ = d_ + s_.step;
+    return d;
+  }
+
+ private:
+  ShearSchedule s_;
+  double d_;
+  int32_t i_ = 0;
+};
+
+inline void Fill(uint32_t* out, int32_t from, int32_t to, uint32_t value) {
+  for (int32_t x = from; x < to; ++x) out[x] = value;
+}
+
+// One source row of m pixels into one output row of n pixels.
+void SkewRow(const uint32_t* src, int32_t m, uint32_t* out, int32_t n, SkewLine& line,
+             uint32_t background) {
+  const int32_t off = line.offset;
+  // Source pixels x in [xa, xb) land inside the output row.
+  int32_t xa = std::max(0, std::min(m, -off));
+  int32_t xb = std::max(xa, std::min(m, n - off));
+  uint32_t carry = xa == 0 ? line.startCarry : Given(src[xa - 1], line.left);
+  int32_t head = std::min(n, std::max(0, off + xa));
+  Fill(out, 0, head, background);
+  for (int32_t x = xa; x < xb; ++x) out[x + off] = Blend(src[x], line.left, carry);
+  int32_t tail = std::max(head, off + xb);
+  // The pixel after the last lies inside only when every later pixel did,
+  // so the carry is then the last source pixel's.
+  int32_t e = m + off;
+  if (e >= 0 && e < n) {
+    out[e] = EdgePixel(background, line.w, carry);
+    tail = e + 1;
+  }
+  Fill(out, tail, n, background);
+}
+
+// Columns [x0, x0 + count) of the source, each moved down by its own line,
+// into the same columns of the output, walked row by row so that every row
+// reads and writes whole cache lines of the strip.
+const int32_t kStrip = 32;
+
+void SkewStrip(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t count,
+               const SkewLine* lines, uint32_t background) {
+  const int32_t m = src.height;
+  const int32_t n = out.height;
+  uint32_t carry[kStrip];
+  int32_t lowest = lines[0].offset, highest = lines[0].offset;
+  for (int32_t j = 0; j < count; ++j) {
+    int32_t off = lines[j].offset;
+    lowest = std::min(lowest, off);
+    highest = std::max(highest, off);
+    // The carry for the first output row's source row, -off.
+    int32_t first = -off;
+    if (first <= 0)
+      carry[j] = lines[j].startCarry;
+    else
+      carry[j] = Given(src.Row(std::min(first, m) - 1)[x0 + j], lines[j].left);
+  }
+  // Rows [full0, full1) take a source pixel in every column of the strip.
+  int32_t full0 = std::max(0, highest);
+  int32_t full1 = std::min(n, lowest + m);
+  for (int32_t y = 0; y < n; ++y) {
+    uint32_t* o = out.Row(y) + x0;
+    if (y >= full0 && y < full1) {
+      for (int32_t j = 0; j < count; ++j)
+        o[j] = Blend(src.Row(y - lines[j].offset)[x0 + j], lines[j].left, carry[j]);
+      continue;
+    }
+    for (int32_t j = 0; j < count; ++j) {
+      int32_t sy = y - lines[j].offset;
+      if (sy >= 0 && sy < m)
+        o[j] = Blend(src.Row(sy)[x0 + j], lines[j].left, carry[j]);
+      else if (sy == m)
+        o[j] = EdgePixel(background, lines[j].w, carry[j]);
+      else
+        o[j] = background;
+    }
+  }
+}
+
+}  // namespace
+
+void VMirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
+  const size_t bytes = static_cast<size_t>(src.width) * 4;
+  for (int32_t y = 0; y < src.height; ++y)
+    std::memcpy(out.Row(y), src.Row(src.height - 1 - y), bytes);
+}
+
+void HMirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
+  for (int32_t y = 0; y < src.height; ++y) ReverseRow(src.Row(y), out.Row(y), src.width);
+}
+
+void MirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
+  for (int32_t y = 0; y < src.height; ++y)
+    ReverseRow(src.Row(src.height - 1 - y), out.Row(y), src.width);
+}
+
+void Rotate180Pixels(const PixelBuffer& src, const PixelBuffer& out) { MirrorPixels(src, out); }
+
+void Rotate90Pixels(const PixelBuffer& src, const PixelBuffer& out) {
+  ByTiles(src, out, Rotate90Tile);
+}
+
+void Rotate270Pixels(const PixelBuffer& src, const PixelBuffer& out) {
+  ByTiles(src, out, Rotate270Tile);
+}
+
+bool VMirrorInPlace(const PixelBuffer& buf) {
+  const size_t bytes = static_cast<size_t>(buf.rowBytes);
+  void* spare = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+  if (spare == nullptr) return false;
+  for (int32_t i = 0; i < buf.height / 2; ++i) {
+    std::memcpy(spare, buf.Row(i), bytes);
+    std::memcpy(buf.Row(i), buf.Row(buf.height - 1 - i), bytes);
+    std::memcpy(buf.Row(buf.height - 1 - i), spare, bytes);
+  }
+  GlobalFree(spare);
+  return true;
+}
+
+bool HMirrorInPlace(const PixelBuffer& buf) {
+  for (int32_t y = 0; y < buf.height; ++y) ReverseRowInPlace(buf.Row(y), buf.width);
+  return true;
+}
+
+bool MirrorInPlace(const PixelBuffer& buf) {
+  void* spare = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<size_t>(buf.rowBytes));
+  if (spare == nullptr) return false;
+  uint32_t* temp = static_cast<uint32_t*>(spare);
+  const size_t bytes = static_cast<size_t>(buf.width) * 4;
+  for (int32_t i = 0; i < buf.height / 2; ++i) {
+    uint32_t* top = buf.Row(i);
+    uint32_t* bottom = buf.Row(buf.height - 1 - i);
+    std::memcpy(temp, top, bytes);
+    ReverseRow(bottom, top, buf.width);
+    ReverseRow(temp, bottom, buf.width);
+  }
+  if (buf.height % 2 == 1) ReverseRowInPlace(buf.Row((buf.height - 1) / 2), buf.width);
+  GlobalFree(spare);
+  return true;
+}
+
+void HorizontalShear(const PixelBuffer& src, const PixelBuffer& out,
+                     const ShearSchedule& schedule, uint32_t background) {
+  background &= kColourMask;
+  Schedule lines(schedule);
+  SkewLine line;
+  for (int32_t y = 0; y < src.height; ++y) {
+    PrepareLine(line, lines.Next(), background);
+    SkewRow(src.Row(y), src.width, out.Row(y), out.width, line, background);
+  }
+}
+
+void VerticalShear(const PixelBuffer& src, const PixelBuffer& out,
+                   const ShearSchedule& schedule, uint32_t background) {
+  background &= kColourMask;
+  Schedule columns(schedule);
+  SkewLine lines[kStrip];
+  for (int32_t x0 = 0; x0 < src.width; x0 += kStrip) {
+    int32_t count = std::min(kStrip, src.width - x0);
+    for (int32_t j = 0; j < count; ++j) PrepareLine(lines[j], columns.Next(), background);
+    SkewStrip(src, out, x0, count, lines, background);
+  }
+}
