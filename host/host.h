@@ -119,6 +119,7 @@ struct Registration {
   std::vector<MethodRecord> sharedMethods;
   const void* record = nullptr;  // the record as handed over
   std::string plugin;            // file name of the plug-in that registered it
+  int load = 0;                  // which Load call (1, 2, ...) registered it
 };
 
 struct LiveCounts {
@@ -175,6 +176,13 @@ class Host {
   void ClearMessages();
   void SetPathServiceAvailable(bool on);  // convenience for Withhold("REALpathFromFolderItem")
 
+  // Misuse the host noticed and survived (a reference dropped that was not
+  // held, a lock ended that was not taken, a call it could not make, ...).
+  // A sound test ends with none.
+  const std::vector<std::string>& Errors() const;
+  void ClearErrors();
+  int Loads() const;  // Load calls that reached REALPluginMain
+
   // --- registrations, in order received
   const std::vector<Registration>& Registrations() const;
   const Registration* FindClass(const std::string& name) const;  // PluginRegisterClass
@@ -189,12 +197,20 @@ class Host {
   Value Call(REALobject receiver, const std::string& owner, const std::string& declaration,
              std::vector<Arg>& args);
   Value Call(REALobject receiver, const std::string& owner, const std::string& declaration);
+  // Calls a routine directly: receiver first when passReceiver (class and
+  // extension members), then the arguments, read by the declaration.
+  Value Invoke(void* function, const Declaration& declaration, REALobject receiver,
+               bool passReceiver, std::vector<Arg>& args);
   // Assigns to an assignable member (a method record with a setter).
   void Assign(REALobject receiver, const std::string& owner, const std::string& declaration,
               const Value& value);
   // Properties through the host's own machinery (direct field or routine).
   Value Get(REALobject object, const std::string& className, const std::string& property);
   void Set(REALobject object, const std::string& className, const std::string& property,
+           const Value& value);
+  // The same through a record: owner is the class registration holding it.
+  Value Get(REALobject object, const Registration& owner, const PropertyRecord& property);
+  void Set(REALobject object, const Registration& owner, const PropertyRecord& property,
            const Value& value);
 
   // --- objects (each New* result carries one reference owned by the caller)
@@ -227,15 +243,19 @@ class Host {
   // --- windows: real Win32 windows
   REALwindow NewWindow(WindowKind kind = WindowKind::Native);
   void* WindowHandle(REALwindow window) const;  // HWND, null without one
+  int LockCount(REALpicture picture) const;     // open description locks
 
   // --- folder items
   REALfolderItem NewFolderItem(const std::string& path);
+  std::string FolderItemPath(REALfolderItem item) const;
 
   // --- accounting
   LiveCounts Live() const;
 
+  struct Impl;  // the host library's own inside (host_impl.h)
+
  private:
-  struct Impl;
+  friend Impl* CurrentImpl();
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,125 @@
+// The host's entries: one plain cdecl function per line of
+// frame/host_entries.def, with the same signature, and the resolver that
+// hands them out by name. Every call passes the gate (call log, withheld
+// entries, faults) before the model does the work.
+#include <cstring>
+
+#include "host/host_impl.h"
+
+namespace ref {
+namespace {
+
+Host::Impl& H() { return *CurrentImpl(); }
+
+void Do_RegisterPluginVersion(int32_t version) { H().interfaceVersion = version; }
+void Do_PluginRegisterClass(ClassDefinition* record) {
+  H().RegisterClass(record, "PluginRegisterClass", false);
+}
+void Do_PluginRegisterClassExtension(ClassDefinition* record) {
+  H().RegisterClass(record, "PluginRegisterClassExtension", true);
+}
+void Do_PluginRegisterModule(ModuleDefinition* record) { H().RegisterModule(record); }
+void Do_PluginRegisterMethod(MethodDefinition* record) { H().RegisterMethod(record); }
+double Do_REALGetRBVersion() { return H().options.version; }
+REALobject Do_PluginNewInstance(const char* className) {
+  return className ? H().NewInstance(className) : nullptr;
+}
+void Do_REALLockObject(REALobject object) { H().Lock(object); }
+void Do_REALUnlockObject(REALobject object) { H().Unlock(object); }
+void Do_REALUnlockString(REALstring string) { H().UnlockString(string); }
+
+// A new string of the bytes, not yet tagged with an encoding.
+REALstring Do_REALBuildString(const char* bytes, int32_t count) {
+  if (count < 0 || (bytes == nullptr && count > 0)) return nullptr;
+  return reinterpret_cast<REALstring>(H().NewString(bytes, count, kEncodingNone));
+}
+void Do_REALSetStringEncoding(REALstring string, uint32_t encoding) {
+  if (string == nullptr) return;
+  if (!H().IsString(string)) return H().Error("REALSetStringEncoding of an unknown string");
+  reinterpret_cast<StringRecord*>(string)->encoding = encoding;
+}
+REALstring Do_REALConvertString(REALstring string, uint32_t encoding) {
+  return H().Convert(string, encoding);
+}
+bool Do_REALInDebugMode() { return H().options.debugMode; }
+void Do_RuntimeMsgBox(REALstring text) {
+  Host::Impl& h = H();
+  std::string shown;
+  if (text != nullptr && h.IsString(text)) {
+    auto* s = reinterpret_cast<StringRecord*>(text);
+    std::string bytes(s->storage + 1, s->length);
+    std::wstring wide;
+    if (!DecodeText(bytes, s->encoding, &wide) || !EncodeText(wide, kEncodingUTF8, &shown))
+      shown = bytes;
+  } else if (text != nullptr) {
+    h.Error("RuntimeMsgBox of an unknown string");
+  }
+  h.messages.push_back(shown);
+}
+bool Do_REALGetPropValueInt(REALobject object, const char* name, int32_t* value) {
+  return H().GetPropValueInt(object, name, value);
+}
+void* Do_REALLoadObjectMethod(REALobject object, const char* declaration) {
+  return H().LoadObjectMethod(object, declaration);
+}
+REALpicture Do_newPicture(int32_t width, int32_t height, int32_t depth) {
+  if (depth != 32 && depth != 24) return nullptr;
+  return H().NewPicture(width, height, depth == 32 ? PictureFormat::Bits32 : PictureFormat::Bits24);
+}
+REALgraphics Do_pluginPictureGraphicsGetter(REALpicture picture) {
+  return H().GraphicsOf(picture);
+}
+bool Do_REALLockPictureDescription(REALpicture picture, REALpictureDescription* description,
+                                   int32_t) {
+  return H().LockDescription(picture, description);
+}
+void Do_unlockPictureDescription(REALpicture picture) { H().UnlockDescription(picture); }
+REALstring Do_REALpathFromFolderItem(REALfolderItem item) {
+  Host::Impl& h = H();
+  ObjectInfo* info = h.Find(item);
+  if (info == nullptr || info->kind != ObjectKind::FolderItem) return nullptr;
+  return reinterpret_cast<REALstring>(
+      h.NewString(info->path.data(), info->path.size(), kEncodingUTF8));
+}
+void Do_REALenterMovies() {}
+
+#define HOST_ENTRY(result, name, params, args, neutral)        \
+  result Entry_##name params {                                 \
+    Host::Impl* h = CurrentImpl();                             \
+    if (h == nullptr || !h->Enter(#name)) return neutral;      \
+    return Do_##name args;                                     \
+  }
+#define HOST_VOID_ENTRY(name, params, args)                    \
+  void Entry_##name params {                                   \
+    Host::Impl* h = CurrentImpl();                             \
+    if (h == nullptr || !h->Enter(#name)) return;              \
+    Do_##name args;                                            \
+  }
+#include "frame/host_entries.def"
+#undef HOST_ENTRY
+#undef HOST_VOID_ENTRY
+
+struct EntryAddress {
+  const char* name;
+  void* address;
+};
+
+const EntryAddress kEntries[] = {
+#define HOST_ENTRY(result, name, params, args, neutral) {#name, reinterpret_cast<void*>(&Entry_##name)},
+#define HOST_VOID_ENTRY(name, params, args) {#name, reinterpret_cast<void*>(&Entry_##name)},
+#include "frame/host_entries.def"
+#undef HOST_ENTRY
+#undef HOST_VOID_ENTRY
+};
+
+}  // namespace
+
+void* ResolveEntry(const char* name) {
+  Host::Impl* h = CurrentImpl();
+  if (name == nullptr || h == nullptr || h->withheld.count(name)) return nullptr;
+  for (const EntryAddress& e : kEntries)
+    if (std::strcmp(e.name, name) == 0) return e.address;
+  return nullptr;
+}
+
+}  // namespace ref

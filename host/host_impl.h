@@ -1,0 +1,155 @@
+// Inside of ref::Host, shared by the files of the host library only.
+#pragma once
+#include <windows.h>
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/host.h"
+
+namespace ref {
+
+// Bytes in front of the instance data of every object: no routine may take
+// the object's address for its data.
+constexpr uint32_t kHeaderSize = 16;
+constexpr uint32_t kDataAlign = 8;
+
+struct ClassInfo {
+  std::string name;
+  ClassInfo* super = nullptr;
+  uint32_t dataOffset = 0;
+  uint32_t dataSize = 0;
+  uint32_t totalSize = 0;  // header and the data of every class up to the root
+  void* constructor = nullptr;
+  void* destructor = nullptr;
+  size_t registration = 0;  // index into registrations
+};
+
+enum class ObjectKind { Instance, Picture, Graphics, Window, FolderItem, Application };
+
+struct PictureData {
+  HBITMAP bitmap = nullptr;
+  uint8_t* bits = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bitsPerPixel = 32;
+  int32_t rowBytes = 0;
+  PictureFormat format = PictureFormat::Bits32;
+  int locks = 0;
+};
+
+struct ObjectInfo {
+  ObjectKind kind = ObjectKind::Instance;
+  int refs = 1;
+  bool dying = false;
+  ClassInfo* cls = nullptr;  // instances
+  PictureData picture;       // pictures
+  REALpicture target = nullptr;  // graphics: the picture drawn into (one reference held)
+  HWND window = nullptr;     // windows
+  WindowKind windowKind = WindowKind::Native;
+  std::string path;          // folder items
+};
+
+// Word 1 points one byte before the text, word 3 is the byte count; the
+// plug-ins read strings through exactly these two words.
+struct StringRecord {
+  int32_t refs;
+  char* storage;
+  uint32_t encoding;
+  uint32_t length;
+};
+static_assert(sizeof(StringRecord) == 16, "string record words");
+
+struct Host::Impl {
+  HostOptions options;
+  std::set<std::string> withheld;
+  std::map<std::string, std::vector<int>> faults;  // countdowns per entry
+  std::vector<std::string> callLog;
+  std::map<std::string, int> callCounts;
+  std::optional<int32_t> interfaceVersion;
+  std::vector<std::string> messages;
+  std::vector<std::string> errors;
+  std::string loadError;  // first malformed record of the current Load
+
+  std::vector<HMODULE> modules;
+  std::string currentPlugin;
+  int loads = 0;
+
+  std::vector<Registration> registrations;
+  std::deque<ClassInfo> classes;
+  std::map<std::string, ClassInfo*> classByName;
+
+  std::unordered_map<void*, ObjectInfo> objects;
+  std::set<StringRecord*> strings;
+  void* application = nullptr;
+
+  // Entry gate: logs the call; false when the entry is withheld or meant to
+  // fail on this call.
+  bool Enter(const char* entry);
+  void Error(const std::string& message) { errors.push_back(message); }
+
+  // Registration (entries.cpp calls these).
+  void RegisterClass(ClassDefinition* record, const char* entry, bool extension);
+  void RegisterModule(ModuleDefinition* record);
+  void RegisterMethod(MethodDefinition* record);
+  bool ReadMethods(const void* list, uint32_t count, bool legacy, const std::string& owner,
+                   const char* what, std::vector<MethodRecord>* out);
+  void LoadFailure(const std::string& message) {
+    if (loadError.empty()) loadError = message;
+  }
+
+  // Objects.
+  ObjectInfo* Find(const void* object);
+  REALobject NewObject(ObjectKind kind, uint32_t size);
+  REALobject NewInstance(const std::string& className);
+  void Lock(REALobject object);
+  void Unlock(REALobject object);
+  void Destroy(void* object, ObjectInfo& info);
+  ClassInfo* ClassOf(const std::string& name);
+  const ClassInfo* ClassOfObject(REALobject object);
+
+  // Strings.
+  StringRecord* NewString(const char* bytes, uint32_t count, uint32_t encoding);
+  bool IsString(const void* s) const { return strings.count((StringRecord*)s) != 0; }
+  void LockString(REALstring s);
+  void UnlockString(REALstring s);
+  REALstring Convert(REALstring s, uint32_t encoding);
+
+  // Host objects (hostobjects.cpp).
+  REALpicture NewPicture(int32_t width, int32_t height, PictureFormat format);
+  REALgraphics GraphicsOf(REALpicture picture);
+  REALwindow NewWindow(WindowKind kind);
+  REALfolderItem NewFolderItem(const std::string& path);
+  REALobject Application();
+  // teardown: the host is going away; free system resources only.
+  void ReleaseHostObject(ObjectInfo& info, bool teardown);
+  bool GetPropValueInt(REALobject object, const char* name, int32_t* value);
+  void* LoadObjectMethod(REALobject object, const char* declaration);
+  bool LockDescription(REALpicture picture, REALpictureDescription* description);
+  void UnlockDescription(REALpicture picture);
+
+  // Calling.
+  Value Invoke(void* function, const Declaration& decl, REALobject receiver, bool passReceiver,
+               std::vector<Arg>& args);
+  Value GetProperty(REALobject object, const Registration& owner, const PropertyRecord& p);
+  void SetProperty(REALobject object, const Registration& owner, const PropertyRecord& p,
+                   const Value& value);
+  uint32_t DataOffset(const Registration& owner) const;
+};
+
+// Text conversion between the encoding codes the host knows; false when the
+// bytes are not valid text of the source encoding or a code is unknown.
+bool DecodeText(const std::string& bytes, uint32_t encoding, std::wstring* out);
+bool EncodeText(const std::wstring& text, uint32_t encoding, std::string* out);
+
+// The one host of the process, for the entries.
+Host::Impl* CurrentImpl();
+
+// Resolver handed to REALPluginMain.
+void* ResolveEntry(const char* name);
+
+}  // namespace ref

@@ -1,0 +1,341 @@
+// Host-owned objects: pictures on GDI DIB sections, their graphics objects,
+// windows on real Win32 windows, folder items and the application object.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "host/host_impl.h"
+
+namespace ref {
+namespace {
+
+const char kDrawPicture[] =
+    "DrawPicture( p as Picture, x as Integer, y as Integer, dw as Integer, dh as Integer, "
+    "sx as Integer, sy as Integer, sw as Integer, sh as Integer )";
+const char kWindowClass[] = "RefHostWindow";
+
+bool SameName(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+uint32_t ReadPixel(const PictureData& p, int32_t x, int32_t storedY) {
+  const uint8_t* row = p.bits + static_cast<size_t>(storedY) * p.rowBytes;
+  if (p.bitsPerPixel == 32) {
+    uint32_t v;
+    std::memcpy(&v, row + 4 * x, 4);
+    return v;
+  }
+  const uint8_t* px = row + 3 * x;
+  return px[0] | (px[1] << 8) | (px[2] << 16);
+}
+
+void WritePixel(PictureData& p, int32_t x, int32_t storedY, uint32_t v) {
+  uint8_t* row = p.bits + static_cast<size_t>(storedY) * p.rowBytes;
+  if (p.bitsPerPixel == 32) {
+    std::memcpy(row + 4 * x, &v, 4);
+    return;
+  }
+  uint8_t* px = row + 3 * x;
+  px[0] = v & 0xFF;
+  px[1] = (v >> 8) & 0xFF;
+  px[2] = (v >> 16) & 0xFF;
+}
+
+// The graphics object's DrawPicture: copies source rectangle (sx, sy, sw, sh)
+// of p onto (x, y, dw, dh) of the graphics' picture, nearest pixel where the
+// sizes differ, clipped to both pictures. Coordinates count from the top-left
+// pixel, which a bottom-up DIB stores first in its last row. Every byte of a
+// 32-bit pixel is copied as it is.
+void DrawPicture(REALgraphics graphics, REALpicture p, int32_t x, int32_t y, int32_t dw,
+                 int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+  Host::Impl* h = CurrentImpl();
+  if (h == nullptr) return;
+  ObjectInfo* g = h->Find(graphics);
+  ObjectInfo* src = h->Find(p);
+  if (g == nullptr || g->kind != ObjectKind::Graphics || src == nullptr ||
+      src->kind != ObjectKind::Picture) {
+    h->Error("DrawPicture called without a graphics object and a picture");
+    return;
+  }
+  ObjectInfo* dst = h->Find(g->target);
+  if (dst == nullptr || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  const PictureData& s = src->picture;
+  PictureData& d = dst->picture;
+  int32_t x0 = std::max<int32_t>(x, 0), x1 = static_cast<int32_t>(std::min<int64_t>(int64_t(x) + dw, d.width));
+  int32_t y0 = std::max<int32_t>(y, 0), y1 = static_cast<int32_t>(std::min<int64_t>(int64_t(y) + dh, d.height));
+  if (x0 >= x1 || y0 >= y1) return;
+  std::vector<int32_t> column(x1 - x0);
+  for (int32_t tx = x0; tx < x1; ++tx)
+    column[tx - x0] = static_cast<int32_t>(sx + int64_t(tx - x) * sw / dw);
+  for (int32_t ty = y0; ty < y1; ++ty) {
+    int64_t fy = sy + int64_t(ty - y) * sh / dh;
+    if (fy < 0 || fy >= s.height) continue;
+    int32_t srcRow = s.height - 1 - static_cast<int32_t>(fy);
+    int32_t dstRow = d.height - 1 - ty;
+    for (int32_t tx = x0; tx < x1; ++tx) {
+      int32_t fx = column[tx - x0];
+      if (fx < 0 || fx >= s.width) continue;
+      WritePixel(d, tx, dstRow, ReadPixel(s, fx, srcRow));
+    }
+  }
+}
+
+bool EnsureWindowClass() {
+  static bool registered = false;
+  if (registered) return true;
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = kWindowClass;
+  registered = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return registered;
+}
+
+}  // namespace
+
+REALpicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat format) {
+  if (width <= 0 || height <= 0) return nullptr;
+  PictureData p;
+  p.format = format;
+  p.bitsPerPixel = format == PictureFormat::Bits24 ? 24 : 32;
+  p.width = width;
+  p.height = height;
+  p.rowBytes = (width * p.bitsPerPixel + 31) / 32 * 4;
+  BITMAPINFO bmi = {};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = width;
+  bmi.bmiHeader.biHeight = height;  // positive: bottom row stored first
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = static_cast<WORD>(p.bitsPerPixel);
+  bmi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  p.bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (p.bitmap == nullptr || bits == nullptr) {
+    if (p.bitmap) DeleteObject(p.bitmap);
+    return nullptr;
+  }
+  p.bits = static_cast<uint8_t*>(bits);
+  std::memset(p.bits, 0, static_cast<size_t>(p.rowBytes) * height);
+  REALobject object = NewObject(ObjectKind::Picture, kHeaderSize);
+  if (object == nullptr) {
+    DeleteObject(p.bitmap);
+    return nullptr;
+  }
+  Find(object)->picture = p;
+  return object;
+}
+
+REALgraphics Host::Impl::GraphicsOf(REALpicture picture) {
+  ObjectInfo* info = Find(picture);
+  if (info == nullptr || info->kind != ObjectKind::Picture) {
+    if (picture && info == nullptr) Error("pluginPictureGraphicsGetter of an unknown object");
+    return nullptr;
+  }
+  REALobject g = NewObject(ObjectKind::Graphics, kHeaderSize);
+  if (g == nullptr) return nullptr;
+  Lock(picture);  // the graphics object keeps its picture alive
+  Find(g)->target = picture;
+  return g;
+}
+
+REALwindow Host::Impl::NewWindow(WindowKind kind) {
+  HWND hwnd = nullptr;
+  if (kind == WindowKind::Native) {
+    if (!EnsureWindowClass()) return nullptr;
+    hwnd = CreateWindowExA(0, kWindowClass, "plughost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                           CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr),
+                           nullptr);
+    if (hwnd == nullptr) return nullptr;
+  }
+  REALobject w = NewObject(ObjectKind::Window, kHeaderSize);
+  if (w == nullptr) {
+    if (hwnd) DestroyWindow(hwnd);
+    return nullptr;
+  }
+  ObjectInfo* info = Find(w);
+  info->window = hwnd;
+  info->windowKind = kind;
+  return w;
+}
+
+REALfolderItem Host::Impl::NewFolderItem(const std::string& path) {
+  REALobject f = NewObject(ObjectKind::FolderItem, kHeaderSize);
+  if (f) Find(f)->path = path;
+  return f;
+}
+
+REALobject Host::Impl::Application() {
+  if (application) {
+    Lock(static_cast<REALobject>(application));
+    return static_cast<REALobject>(application);
+  }
+  application = NewObject(ObjectKind::Application, kHeaderSize);
+  return static_cast<REALobject>(application);
+}
+
+void Host::Impl::ReleaseHostObject(ObjectInfo& info, bool teardown) {
+  switch (info.kind) {
+    case ObjectKind::Picture:
+      if (info.picture.locks && !teardown)
+        Error("a picture went away with " + std::to_string(info.picture.locks) +
+              " description locks open");
+      DeleteObject(info.picture.bitmap);
+      break;
+    case ObjectKind::Graphics:
+      if (!teardown) Unlock(info.target);
+      break;
+    case ObjectKind::Window:
+      if (info.window) DestroyWindow(info.window);
+      break;
+    default: break;
+  }
+}
+
+bool Host::Impl::GetPropValueInt(REALobject object, const char* name, int32_t* value) {
+  if (object == nullptr || name == nullptr || value == nullptr) return false;
+  ObjectInfo* info = Find(object);
+  if (info == nullptr) {
+    Error(std::string("REALGetPropValueInt(\"") + name + "\") of an unknown object");
+    return false;
+  }
+  switch (info->kind) {
+    case ObjectKind::Picture:
+      if (SameName(name, "Width")) return *value = info->picture.width, true;
+      if (SameName(name, "Height")) return *value = info->picture.height, true;
+      return false;
+    case ObjectKind::Window:
+      if (!SameName(name, "Handle") || info->windowKind == WindowKind::UnreadableHandle)
+        return false;
+      *value = static_cast<int32_t>(reinterpret_cast<intptr_t>(info->window));
+      return true;
+    case ObjectKind::Instance:
+      // An integer property of a plug-in class, through the host's own machinery.
+      for (ClassInfo* c = info->cls; c; c = c->super) {
+        const Registration& r = registrations[c->registration];
+        for (const PropertyRecord& p : r.properties) {
+          if (!SameName(p.name.c_str(), name) || TypeFromName(p.type) != Type::Integer ||
+              p.getter == nullptr)
+            continue;
+          *value = GetProperty(object, r, p).i;
+          return true;
+        }
+      }
+      return false;
+    default: return false;
+  }
+}
+
+void* Host::Impl::LoadObjectMethod(REALobject object, const char* declaration) {
+  if (object == nullptr || declaration == nullptr) return nullptr;
+  ObjectInfo* info = Find(object);
+  if (info == nullptr) {
+    Error("REALLoadObjectMethod of an unknown object");
+    return nullptr;
+  }
+  if (info->kind == ObjectKind::Graphics)
+    return std::strcmp(declaration, kDrawPicture) == 0 ? reinterpret_cast<void*>(&DrawPicture)
+                                                       : nullptr;
+  if (info->kind == ObjectKind::Instance) {
+    for (ClassInfo* c = info->cls; c; c = c->super)
+      for (const MethodRecord& m : registrations[c->registration].methods)
+        if (m.declaration == declaration) return m.function;
+  }
+  return nullptr;
+}
+
+bool Host::Impl::LockDescription(REALpicture picture, REALpictureDescription* description) {
+  if (picture == nullptr || description == nullptr) return false;
+  ObjectInfo* info = Find(picture);
+  if (info == nullptr || info->kind != ObjectKind::Picture) {
+    if (info == nullptr) Error("REALLockPictureDescription of an unknown object");
+    return false;
+  }
+  PictureData& p = info->picture;
+  if (p.format == PictureFormat::Opaque) return false;
+  description->kind = p.format == PictureFormat::Kind5 ? 5 : 7;
+  description->handle = p.bitmap;
+  description->width = p.width;
+  description->height = p.height;
+  ++p.locks;
+  return true;
+}
+
+void Host::Impl::UnlockDescription(REALpicture picture) {
+  if (picture == nullptr) return;
+  ObjectInfo* info = Find(picture);
+  if (info == nullptr || info->kind != ObjectKind::Picture)
+    return Error("unlockPictureDescription of something that is not a picture");
+  if (info->picture.locks == 0) return Error("unlockPictureDescription without a lock");
+  --info->picture.locks;
+}
+
+// ---------------------------------------------------------------------------
+// Host members
+
+REALpicture Host::NewPicture(int32_t width, int32_t height, PictureFormat format) {
+  return impl_->NewPicture(width, height, format);
+}
+
+namespace {
+const PictureData* PictureOf(Host::Impl& h, REALpicture picture) {
+  ObjectInfo* info = h.Find(picture);
+  return info && info->kind == ObjectKind::Picture ? &info->picture : nullptr;
+}
+}  // namespace
+
+int32_t Host::PictureWidth(REALpicture picture) const {
+  const PictureData* p = PictureOf(*impl_, picture);
+  return p ? p->width : 0;
+}
+int32_t Host::PictureHeight(REALpicture picture) const {
+  const PictureData* p = PictureOf(*impl_, picture);
+  return p ? p->height : 0;
+}
+PictureFormat Host::Format(REALpicture picture) const {
+  const PictureData* p = PictureOf(*impl_, picture);
+  return p ? p->format : PictureFormat::Bits32;
+}
+int32_t Host::RowBytes(REALpicture picture) const {
+  const PictureData* p = PictureOf(*impl_, picture);
+  return p ? p->rowBytes : 0;
+}
+uint8_t* Host::StoredRow(REALpicture picture, int32_t y) {
+  const PictureData* p = PictureOf(*impl_, picture);
+  if (p == nullptr || y < 0 || y >= p->height) return nullptr;
+  return p->bits + static_cast<size_t>(y) * p->rowBytes;
+}
+uint32_t Host::StoredPixel(REALpicture picture, int32_t x, int32_t y) const {
+  const PictureData* p = PictureOf(*impl_, picture);
+  if (p == nullptr || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
+  return ReadPixel(*p, x, y);
+}
+void Host::SetStoredPixel(REALpicture picture, int32_t x, int32_t y, uint32_t value) {
+  ObjectInfo* info = impl_->Find(picture);
+  if (info == nullptr || info->kind != ObjectKind::Picture) return;
+  PictureData& p = info->picture;
+  if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
+  WritePixel(p, x, y, value);
+}
+int Host::LockCount(REALpicture picture) const {
+  const PictureData* p = PictureOf(*impl_, picture);
+  return p ? p->locks : 0;
+}
+
+REALwindow Host::NewWindow(WindowKind kind) { return impl_->NewWindow(kind); }
+void* Host::WindowHandle(REALwindow window) const {
+  ObjectInfo* info = impl_->Find(window);
+  return info && info->kind == ObjectKind::Window ? info->window : nullptr;
+}
+
+REALfolderItem Host::NewFolderItem(const std::string& path) {
+  return impl_->NewFolderItem(path);
+}
+std::string Host::FolderItemPath(REALfolderItem item) const {
+  ObjectInfo* info = impl_->Find(item);
+  return info && info->kind == ObjectKind::FolderItem ? info->path : "";
+}
+
+}  // namespace ref
