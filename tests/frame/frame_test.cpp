@@ -57,6 +57,8 @@ struct VersionCase {
   bool sharedAsGlobals;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.label; }
+
 class FrameVersions : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(FrameVersions, MethodRecordsAndSharedMethodsFollowTheHostVersion) {
@@ -121,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"v2006_03", 2006.03, false, false, true},
                       VersionCase{"v2006_04", 2006.04, false, false, false},
                       VersionCase{"v2012", 2012.0, false, false, false},
-                      VersionCase{"noVersionEntry", 2012.0, true, true, true}),
+                      VersionCase{"oldHostWithoutVersionEntry", 5.0, true, true, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Frame, EntryMissingAtFirstCallIsFoundLater) {
