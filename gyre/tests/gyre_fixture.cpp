@@ -1,0 +1,93 @@
+#include "gyre_fixture.h"
+
+#include <cstring>
+
+namespace gyre_test {
+
+const char kRotate90[] = "Rotate90XKZ as picture";
+const char kRotate180[] = "Rotate180XKZ as picture";
+const char kRotate270[] = "Rotate270XKZ as picture";
+const char kRotate[] = "RotateXKZ(angle as double,background as color) as picture";
+const char kVMirror[] = "VMirrorXKZ as picture";
+const char kHMirror[] = "HMirrorXKZ as picture";
+const char kVMirrorPicture[] = "VMirrorPictureXKZ as boolean";
+const char kHMirrorPicture[] = "HMirrorPictureXKZ as boolean";
+const char kMirror[] = "MirrorXKZ as picture";
+const char kMirrorPicture[] = "MirrorPictureXKZ as boolean";
+const char kClone[] = "CloneXKZ as picture";
+const char kCloneSized[] = "CloneXKZ(width as integer, height as integer) as picture";
+const char kBitmap[] = "BitmapXKZ as picture";
+
+const char* FormatName(ref::PictureFormat format) {
+  switch (format) {
+    case ref::PictureFormat::Bits32: return "32";
+    case ref::PictureFormat::Bits24: return "24";
+    case ref::PictureFormat::Kind5: return "kind5";
+    case ref::PictureFormat::Opaque: return "opaque";
+  }
+  return "?";
+}
+
+void GyreTest::SetUp() {
+  std::string error;
+  ASSERT_TRUE(host_.Load(ref::WindowsPath(PLUGIN_DIR "/gyre.dll"), &error)) << error;
+}
+
+namespace {
+
+int BytesPerPixel(ref::PictureFormat format) {
+  return format == ref::PictureFormat::Bits24 ? 3 : 4;
+}
+
+}  // namespace
+
+REALpicture GyreTest::PictureOf(const Image& image, ref::PictureFormat format) {
+  REALpicture picture = host_.NewPicture(image.w, image.h, format);
+  if (picture == nullptr) return nullptr;
+  const int bpp = BytesPerPixel(format);
+  for (int32_t y = 0; y < image.h; ++y) {
+    uint8_t* row = host_.StoredRow(picture, y);
+    for (int32_t x = 0; x < image.w; ++x) {
+      uint32_t p = image.at(x, y);
+      std::memcpy(row + bpp * x, &p, bpp);
+    }
+  }
+  return picture;
+}
+
+REALpicture GyreTest::RandomPicture(int32_t w, int32_t h, uint32_t seed,
+                                    ref::PictureFormat format, Image* image) {
+  std::mt19937 random(seed);
+  Image pixels(w, h);
+  for (uint32_t& p : pixels.px) p = random();
+  if (format == ref::PictureFormat::Bits24)
+    for (uint32_t& p : pixels.px) p &= 0x00FFFFFF;
+  if (image != nullptr) *image = pixels;
+  return PictureOf(pixels, format);
+}
+
+Image GyreTest::Pixels(REALpicture picture) {
+  Image image(host_.PictureWidth(picture), host_.PictureHeight(picture));
+  const int bpp = BytesPerPixel(host_.Format(picture));
+  for (int32_t y = 0; y < image.h; ++y) {
+    const uint8_t* row = host_.StoredRow(picture, y);
+    for (int32_t x = 0; x < image.w; ++x) {
+      uint32_t p = 0;
+      std::memcpy(&p, row + bpp * x, bpp);
+      image.at(x, y) = p;
+    }
+  }
+  return image;
+}
+
+ref::Value GyreTest::Call(REALpicture picture, const char* declaration,
+                          std::vector<ref::Arg> args) {
+  return host_.Call(picture, "Picture", declaration, args);
+}
+
+REALpicture GyreTest::CallPicture(REALpicture picture, const char* declaration,
+                                  std::vector<ref::Arg> args) {
+  return Call(picture, declaration, std::move(args)).obj();
+}
+
+}  // namespace gyre_test

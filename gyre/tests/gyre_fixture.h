@@ -1,0 +1,52 @@
+// A host with gyre.dll loaded, random pictures of each format, and calls of
+// the Picture members by declaration.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "reference.h"
+
+namespace gyre_test {
+
+extern const char kRotate90[];
+extern const char kRotate180[];
+extern const char kRotate270[];
+extern const char kRotate[];
+extern const char kVMirror[];
+extern const char kHMirror[];
+extern const char kVMirrorPicture[];
+extern const char kHMirrorPicture[];
+extern const char kMirror[];
+extern const char kMirrorPicture[];
+extern const char kClone[];
+extern const char kCloneSized[];
+extern const char kBitmap[];
+
+const char* FormatName(ref::PictureFormat format);
+
+class GyreTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // A picture of the format with random stored pixels (byte 3 included where
+  // the format holds one); `image` gets the pixels as 32-bit words.
+  REALpicture RandomPicture(int32_t w, int32_t h, uint32_t seed,
+                            ref::PictureFormat format = ref::PictureFormat::Bits32,
+                            Image* image = nullptr);
+  REALpicture PictureOf(const Image& image, ref::PictureFormat format = ref::PictureFormat::Bits32);
+  // Stored pixels as 32-bit words (24-bit pictures with byte 3 = 0).
+  Image Pixels(REALpicture picture);
+
+  // Calls a member on the picture; args as the declaration takes them.
+  ref::Value Call(REALpicture picture, const char* declaration, std::vector<ref::Arg> args = {});
+  REALpicture CallPicture(REALpicture picture, const char* declaration,
+                          std::vector<ref::Arg> args = {});
+
+  ref::Host host_;
+};
+
+}  // namespace gyre_test
