@@ -36,6 +36,25 @@ std::string BaseName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// A record's text for an error message: readable and on one line even when
+// the word pointed at something that is not text.
+std::string Quoted(const std::string& text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < 120; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  if (text.size() > 120) out += "...";
+  return out + "\"";
+}
+
 uint32_t AlignUp(uint32_t n, uint32_t a) { return (n + a - 1) / a * a; }
 
 bool IsReference(Type t) { return t == Type::String || t == Type::Object; }
@@ -181,7 +200,7 @@ bool Host::Impl::ReadMethods(const void* list, uint32_t count, bool legacy,
     m.declaration = text;
     std::string why;
     if (!ParseDeclaration(m.declaration, &m.parsed, &why)) {
-      LoadFailure(label + " \"" + m.declaration + "\" cannot be read: " + why);
+      LoadFailure(label + " " + Quoted(m.declaration) + " cannot be read: " + why);
       return false;
     }
     out->push_back(m);
@@ -227,7 +246,7 @@ void Host::Impl::RegisterClass(ClassDefinition* rec, const char* entry, bool ext
     p.param = d.param;
     r.properties.push_back(p);
   }
-  bool legacy = options.version < kVersionWithMethodFlags;
+  bool legacy = !(options.version >= kVersionWithMethodFlags);
   if (!ReadMethods(rec->methods, rec->methodCount, legacy, label, "method", &r.methods)) return;
   if (rec->eventCount != 0 && rec->events == nullptr)
     return LoadFailure(label + ": " + std::to_string(rec->eventCount) +
@@ -241,7 +260,7 @@ void Host::Impl::RegisterClass(ClassDefinition* rec, const char* entry, bool ext
     Declaration parsed;
     std::string why;
     if (!ParseDeclaration(text, &parsed, &why))
-      return LoadFailure(elabel + " \"" + text + "\" cannot be read: " + why);
+      return LoadFailure(elabel + " " + Quoted(text) + " cannot be read: " + why);
     r.events.push_back(EventRecord{text});
   }
   if (options.version >= kVersionWithSharedMethods &&
@@ -292,7 +311,7 @@ void Host::Impl::RegisterModule(ModuleDefinition* rec) {
   r.plugin = currentPlugin;
   r.load = loads;
   label = "PluginRegisterModule \"" + r.name + "\"";
-  if (!ReadMethods(rec->methods, rec->methodCount, options.version < kVersionWithMethodFlags,
+  if (!ReadMethods(rec->methods, rec->methodCount, !(options.version >= kVersionWithMethodFlags),
                    label, "method", &r.methods))
     return;
   registrations.push_back(r);
@@ -306,7 +325,7 @@ void Host::Impl::RegisterMethod(MethodDefinition* rec) {
   r.record = rec;
   r.plugin = currentPlugin;
   r.load = loads;
-  if (!ReadMethods(rec, 1, options.version < kVersionWithMethodFlags, label, "method",
+  if (!ReadMethods(rec, 1, !(options.version >= kVersionWithMethodFlags), label, "method",
                    &r.methods))
     return;
   r.name = r.methods[0].parsed.name;

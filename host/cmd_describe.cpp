@@ -1,0 +1,114 @@
+// plughost describe: what the host received while the plug-in loaded.
+#include <map>
+
+#include "host/commands.h"
+
+namespace plughost {
+namespace {
+
+// Routine ids: 1, 2, 3, ... for distinct addresses in order of first
+// appearance in the document.
+class RoutineIds {
+ public:
+  Json Id(void* routine) {
+    if (routine == nullptr) return nullptr;
+    auto it = ids_.find(routine);
+    if (it != ids_.end()) return it->second;
+    int id = static_cast<int>(ids_.size()) + 1;
+    ids_[routine] = id;
+    return id;
+  }
+  // A property's getter or setter word: the direct-field marker is "field".
+  Json PropertyRoutine(void* routine) {
+    if (routine == kDirectField) return "field";
+    return Id(routine);
+  }
+
+ private:
+  std::map<void*, int> ids_;
+};
+
+Json MethodJson(const ref::MethodRecord& m, RoutineIds& ids) {
+  Json j;
+  j["declaration"] = m.declaration;
+  j["flags"] = m.flags ? Json(*m.flags) : Json(nullptr);
+  j["function"] = ids.Id(m.function);
+  j["setter"] = ids.Id(m.setter);
+  return j;
+}
+
+Json MethodsJson(const std::vector<ref::MethodRecord>& list, RoutineIds& ids) {
+  Json a = Json::array();
+  for (const ref::MethodRecord& m : list) a.push_back(MethodJson(m, ids));
+  return a;
+}
+
+Json RegistrationJson(const ref::Registration& r, RoutineIds& ids) {
+  Json j;
+  j["entry"] = r.entry;
+  if (r.entry == "PluginRegisterMethod") {
+    Json method = MethodJson(r.methods.at(0), ids);
+    j.update(method);
+    return j;
+  }
+  j["name"] = r.name;
+  if (r.entry == "PluginRegisterModule") {
+    j["methods"] = MethodsJson(r.methods, ids);
+    return j;
+  }
+  j["super"] = r.super ? Json(*r.super) : Json(nullptr);
+  j["flags"] = r.flags;
+  j["data_size"] = r.dataSize;
+  j["constructor"] = ids.Id(r.constructor);
+  j["destructor"] = ids.Id(r.destructor);
+  Json props = Json::array();
+  for (const ref::PropertyRecord& p : r.properties) {
+    Json q;
+    q["group"] = p.group ? Json(*p.group) : Json(nullptr);
+    q["name"] = p.name;
+    q["type"] = p.type;
+    q["flags"] = p.flags;
+    q["getter"] = ids.PropertyRoutine(p.getter);
+    q["setter"] = ids.PropertyRoutine(p.setter);
+    q["param"] = p.param;
+    props.push_back(q);
+  }
+  j["properties"] = props;
+  j["methods"] = MethodsJson(r.methods, ids);
+  Json events = Json::array();
+  for (const ref::EventRecord& e : r.events) events.push_back(Json{{"declaration", e.declaration}});
+  j["events"] = events;
+  j["shared_methods"] = MethodsJson(r.sharedMethods, ids);
+  return j;
+}
+
+}  // namespace
+
+void AddDescribeCommand(CLI::App& app) {
+  auto setup = std::make_shared<HostSetup>();
+  auto plugin = std::make_shared<std::string>();
+  CLI::App* command = app.add_subcommand("describe", "what the host received while loading");
+  command->add_option("plugin", *plugin, "plug-in DLL")->required();
+  AddHostOptions(command, setup.get());
+  command->callback([setup, plugin] {
+    StartedHost started = StartHost(*setup, *plugin);
+    ref::Host& host = *started.host;
+    Json doc;
+    doc["plugin"] = started.plugin;
+    doc["host_version"] = Number(host.Version());
+    auto version = host.InterfaceVersion();
+    doc["interface_version"] = version ? Json(*version) : Json(nullptr);
+    Json calls = Json::array();
+    const std::vector<std::string>& log = host.CallLog();
+    for (size_t i = started.firstCall; i < log.size(); ++i) calls.push_back(log[i]);
+    doc["calls"] = calls;
+    RoutineIds ids;
+    Json registrations = Json::array();
+    for (const ref::Registration& r : host.Registrations())
+      if (r.load == started.load) registrations.push_back(RegistrationJson(r, ids));
+    doc["registrations"] = registrations;
+    Print(doc);
+  });
+}
+
+}  // namespace plughost

@@ -1,0 +1,59 @@
+// plughost's commands. Each command lives in a file of its own (cmd_*.cpp)
+// and registers itself on the program's CLI11 app through one Add*Command
+// function; the helpers here are what the commands share.
+#pragma once
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace plughost {
+
+// Keys stay in the order written, as the documented output shows them.
+using Json = nlohmann::ordered_json;
+
+// The host options every command accepts.
+struct HostSetup {
+  double version = 2012.0;
+  std::vector<std::string> without;  // --without ENTRY, repeatable
+  bool debugMode = false;
+  std::vector<std::string> preload;  // --preload OTHER.dll, repeatable, loaded first
+};
+void AddHostOptions(CLI::App* command, HostSetup* setup);
+
+// A fresh host with the preloads and then the plug-in loaded into it.
+struct StartedHost {
+  std::unique_ptr<ref::Host> host;
+  std::string plugin;  // file name of the plug-in named last
+  int load = 0;        // its Load number: Registration::load of what it registered
+  size_t firstCall = 0;  // index in the call log of its first entry call
+};
+// On failure prints the one-line message on stderr and exits non-zero
+// (through Fail).
+StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath);
+
+// Ends the command: message on stderr, exit status code (through CLI11, so
+// the host and everything else unwinds first).
+[[noreturn]] void Fail(const std::string& message, int code = 1);
+
+// A number for the JSON output: NaN and the infinities as the strings
+// "nan", "inf" and "-inf" (the library would write null).
+Json Number(double value);
+Json LiveJson(const ref::LiveCounts& live);
+std::string Hex(const void* bytes, size_t count);  // lowercase
+void Print(const Json& document);  // one line on standard output
+
+// describe PLUGIN.dll
+void AddDescribeCommand(CLI::App& app);
+// probe PLUGIN.dll
+void AddProbeCommand(CLI::App& app);
+// picture GYRE.dll MEMBER IN OUT [--format ...] [--angle A] [--background 0xRRGGBB]
+//         [--width W --height H]
+void AddPictureCommand(CLI::App& app);
+// bench GYRE.dll [--width W --height H --repeat N --angle A]
+void AddBenchCommand(CLI::App& app);
+
+}  // namespace plughost
