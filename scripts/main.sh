@@ -4,4 +4,6 @@ set -euo pipefail
 source "$(dirname "$0")/bootstrap.sh"
 trap stop_wineserver EXIT
 cd "$build"
-"$root/scripts/wine-run" "$build/showcase.exe" "$build/plugins"
+out=$root/out/pictures
+mkdir -p "$out"
+"$root/scripts/wine-run" "$build/showcase.exe" "$build/plugins" "$out"
