@@ -149,7 +149,8 @@ TEST_F(Orchard, RegistersEverythingOnAHostWithoutTheMoviesEntry) {
   ref::HostOptions options;
   options.without.push_back("REALenterMovies");
   Start(options);
-  EXPECT_EQ(host_->Registrations().size(), 23u);
+  EXPECT_EQ(host_->Registrations().size(), 23u) << "4 classes, 2 extensions, 17 global methods";
+  EXPECT_EQ(host_->CallCount("REALenterMovies"), 0) << "the call is skipped";
   EXPECT_NE(host_->FindClass("FolderChangedNotificationXKZ"), nullptr);
 }
 
