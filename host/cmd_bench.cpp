@@ -1,12 +1,141 @@
-// plughost bench: not built yet; the picture work replaces this file.
+// plughost bench: times the Picture members' pixel work through the host, in
+// process, against a plain copy of the same picture.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <random>
+
 #include "host/commands.h"
+#include "host/picture_io.h"
 
 namespace plughost {
+namespace {
+
+struct BenchOptions {
+  HostSetup setup;
+  std::string plugin;
+  int32_t width = 4096, height = 4096;
+  int repeat = 7;
+  double angle = 30.0;
+};
+
+struct Op {
+  const char* name;
+  const char* declaration;
+};
+
+// Every new-picture and in-place member; RotateXKZ runs at --angle.
+const Op kOps[] = {
+    {"Rotate90XKZ", "Rotate90XKZ as picture"},
+    {"Rotate180XKZ", "Rotate180XKZ as picture"},
+    {"Rotate270XKZ", "Rotate270XKZ as picture"},
+    {"VMirrorXKZ", "VMirrorXKZ as picture"},
+    {"HMirrorXKZ", "HMirrorXKZ as picture"},
+    {"MirrorXKZ", "MirrorXKZ as picture"},
+    {"VMirrorPictureXKZ", "VMirrorPictureXKZ as boolean"},
+    {"HMirrorPictureXKZ", "HMirrorPictureXKZ as boolean"},
+    {"MirrorPictureXKZ", "MirrorPictureXKZ as boolean"},
+    {"CloneXKZ", "CloneXKZ as picture"},
+    {"BitmapXKZ", "BitmapXKZ as picture"},
+    {"RotateXKZ", "RotateXKZ(angle as double,background as color) as picture"},
+};
+
+double Now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Runs `timed` repeat times, `after` (not timed) after each, and prints the line.
+void Measure(const BenchOptions& o, const char* op, const std::function<void*()>& timed,
+             const std::function<void(void*)>& after) {
+  std::vector<double> ms;
+  for (int i = 0; i < o.repeat; ++i) {
+    double start = Now();
+    void* made = timed();
+    ms.push_back(Now() - start);
+    after(made);
+  }
+  std::sort(ms.begin(), ms.end());
+  size_t n = ms.size();
+  double median = n % 2 == 1 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2.0;
+  Json line;
+  line["op"] = op;
+  line["width"] = o.width;
+  line["height"] = o.height;
+  line["median_ms"] = median;
+  line["min_ms"] = ms.front();
+  Print(line);
+}
+
+void Run(const BenchOptions& o) {
+  if (o.width <= 0 || o.height <= 0) Fail("--width and --height must be positive", 2);
+  if (o.repeat <= 0) Fail("--repeat must be positive", 2);
+  StartedHost started = StartHost(o.setup, o.plugin);
+  ref::Host& host = *started.host;
+  for (const Op& op : kOps)
+    if (host.FindMethod("Picture", op.declaration) == nullptr)
+      Fail(started.plugin + " registers no \"" + std::string(op.declaration) + "\" for Picture");
+
+  ref::StoredImage image;
+  image.width = o.width;
+  image.height = o.height;
+  image.pixels.resize(static_cast<size_t>(o.width) * o.height);
+  std::mt19937 random(1);
+  for (uint32_t& p : image.pixels) p = random();
+  REALpicture source = ref::NewPictureOf(host, image, ref::PictureFormat::Bits32);
+  image.pixels.clear();
+  image.pixels.shrink_to_fit();
+  if (source == nullptr) Fail("the host cannot hold a picture of that size");
+
+  auto release = [&host](void* made) {
+    if (made != nullptr) host.UnlockObject(static_cast<REALobject>(made));
+  };
+  Measure(o, "copy",
+          [&]() -> void* {
+            REALpicture copy = host.NewPicture(o.width, o.height, ref::PictureFormat::Bits32);
+            if (copy == nullptr) return nullptr;
+            const size_t bytes = static_cast<size_t>(host.RowBytes(source));
+            for (int32_t y = 0; y < o.height; ++y)
+              std::memcpy(host.StoredRow(copy, y), host.StoredRow(source, y), bytes);
+            return copy;
+          },
+          release);
+  for (const Op& op : kOps) {
+    Measure(o, op.name,
+            [&]() -> void* {
+              std::vector<ref::Arg> args;
+              if (std::strcmp(op.name, "RotateXKZ") == 0) {
+                args.push_back(ref::Value::Double(o.angle));
+                args.push_back(ref::Value::Color(0xFFFFFF));
+              }
+              ref::Value result = host.Call(source, "Picture", op.declaration, args);
+              return result.type == ref::Type::Object ? result.obj() : nullptr;
+            },
+            release);
+  }
+  host.UnlockObject(source);
+}
+
+}  // namespace
 
 void AddBenchCommand(CLI::App& app) {
-  CLI::App* command = app.add_subcommand("bench", "not built yet");
-  command->allow_extras();
-  command->callback([] { Fail("bench: not built yet", 2); });
+  auto o = std::make_shared<BenchOptions>();
+  CLI::App* command = app.add_subcommand("bench", "times the Picture members against a copy");
+  command->add_option("plugin", o->plugin, "plug-in DLL")->required();
+  command->add_option("--width", o->width, "picture width (4096)");
+  command->add_option("--height", o->height, "picture height (4096)");
+  command->add_option("--repeat", o->repeat, "runs per operation (7)");
+  command->add_option("--angle", o->angle, "RotateXKZ: degrees (30)");
+  AddHostOptions(command, &o->setup);
+  command->callback([o] { Run(*o); });
 }
 
 }  // namespace plughost

@@ -141,6 +141,22 @@ struct HostOptions {
 };
 
 // ---------------------------------------------------------------------------
+// Ownership across this interface (the host's references, as a program holds
+// them):
+// - A value returned by Call or Get carries one reference, which the caller
+//   owns and drops (UnlockString / UnlockObject). For a direct-field read the
+//   host adds that reference itself; the field keeps its own.
+// - Reference arguments are borrowed: the caller keeps its reference.
+// - A byref variable is copied in before the call and out after it; whatever
+//   reference the variable holds afterwards belongs to the caller.
+// - Set does not take the caller's reference. A direct field of a reference
+//   type holds one reference of its own: Set takes one on the new value and
+//   drops the old one. When an object dies the host leaves its instance data
+//   alone: releasing what it holds is the destructors' business.
+// - Every New* result and Application() carries one reference for the caller.
+// - Everything still alive when the Host is destroyed is freed without
+//   running destructors; the loaded DLLs are unloaded, so the next Host loads
+//   them afresh.
 
 class Host {
  public:

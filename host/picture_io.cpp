@@ -206,4 +206,34 @@ bool WritePictureFile(const std::string& path, const StoredImage& image, std::st
   return false;
 }
 
+REALpicture NewPictureOf(Host& host, const StoredImage& image, PictureFormat format) {
+  REALpicture picture = host.NewPicture(image.width, image.height, format);
+  if (picture == nullptr) return nullptr;
+  const size_t bytesPerPixel = format == PictureFormat::Bits24 ? 3 : 4;
+  for (int32_t y = 0; y < image.height; ++y) {
+    uint8_t* row = host.StoredRow(picture, y);
+    const uint32_t* in = &image.pixels[static_cast<size_t>(y) * image.width];
+    if (bytesPerPixel == 4) {
+      std::memcpy(row, in, static_cast<size_t>(image.width) * 4);
+      continue;
+    }
+    for (int32_t x = 0; x < image.width; ++x) std::memcpy(row + 3 * x, &in[x], 3);
+  }
+  return picture;
+}
+
+StoredImage ImageOf(Host& host, REALpicture picture) {
+  StoredImage image;
+  image.width = host.PictureWidth(picture);
+  image.height = host.PictureHeight(picture);
+  image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+  const size_t bytesPerPixel = host.Format(picture) == PictureFormat::Bits24 ? 3 : 4;
+  for (int32_t y = 0; y < image.height; ++y) {
+    const uint8_t* row = host.StoredRow(picture, y);
+    uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width];
+    for (int32_t x = 0; x < image.width; ++x) std::memcpy(&out[x], row + bytesPerPixel * x, bytesPerPixel);
+  }
+  return image;
+}
+
 }  // namespace ref

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
+
 namespace ref {
 
 // Pixels as a 32-bit picture holds them: stored row y (bottom row first) is
@@ -23,5 +25,11 @@ bool ReadPictureFile(const std::string& path, StoredImage* image, std::string* e
 // .bmp: always 32-bit BI_RGB, every pixel word as held, byte 3 included.
 // .png: 8-bit RGB; byte 3 is not colour and is left out.
 bool WritePictureFile(const std::string& path, const StoredImage& image, std::string* error);
+
+// A host picture of the format holding the image's stored rows (a 24-bit
+// picture takes bytes 0 to 2 of each word); nil when the host cannot make it.
+REALpicture NewPictureOf(Host& host, const StoredImage& image, PictureFormat format);
+// The picture's stored rows as words (byte 3 = 0 for a 24-bit picture).
+StoredImage ImageOf(Host& host, REALpicture picture);
 
 }  // namespace ref

@@ -1,0 +1,214 @@
+// hostfixture: a small plug-in that exercises the reference host's model the
+// way the real plug-ins do, so a fault of the host shows up here first.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "frame/plugin.h"
+#include "frame/values.h"
+
+namespace {
+
+struct BaseData {
+  int32_t count;     // 0
+  REALstring name;   // 4
+  bool flag;         // 8
+  REALobject other;  // 12
+};
+struct DerivedData {
+  double ratio;  // 0
+};
+
+extern ClassDefinition baseClass;
+extern ClassDefinition derivedClass;
+
+BaseData* Base(REALobject o) { return InstanceData<BaseData>(baseClass, o); }
+DerivedData* Derived(REALobject o) { return InstanceData<DerivedData>(derivedClass, o); }
+
+void Show(const char* text) {
+  REALstring s = BuildHostString(text, static_cast<int32_t>(std::strlen(text)), kEncodingASCII);
+  host::RuntimeMsgBox(s);
+  host::REALUnlockString(s);
+}
+
+void BaseConstructor(REALobject o) {
+  Base(o)->count = 7;
+  Show("FixBase constructor");
+}
+// Drops the name it holds, and on purpose not Other.
+void BaseDestructor(REALobject o) {
+  host::REALUnlockString(Base(o)->name);
+  Base(o)->name = nullptr;
+  Show("FixBase destructor");
+}
+void DerivedConstructor(REALobject o) {
+  Derived(o)->ratio = 0.5;
+  Show("FixDerived constructor");
+}
+void DerivedDestructor(REALobject) { Show("FixDerived destructor"); }
+
+int32_t GetDoubled(REALobject o, int32_t param) { return Base(o)->count * 2 + param; }
+void SetDoubled(REALobject o, int32_t param, int32_t value) { Base(o)->count = value - param; }
+
+double Mix(REALobject, int32_t a, double b, float c, bool d, uint32_t e) {
+  return a + b * 10 + c * 100 + (d ? 1000 : 0) + e * 10000.0;
+}
+float Half(REALobject, float x) { return x / 2; }
+// Registered "as boolean": only the low byte of the result counts.
+int32_t Returns256(REALobject) { return 0x100; }
+int32_t Returns257(REALobject) { return 0x101; }
+uint32_t Color(REALobject) { return 0xFF102030u; }
+
+void Swap(REALobject, REALstring* s, int32_t* n, double* d, bool* b) {
+  host::REALUnlockString(*s);
+  *s = BuildHostString("swapped", 7, kEncodingUTF8);
+  *n += 1;
+  *d *= 2;
+  *b = !*b;
+}
+
+// Reads the string through the layout words, as the frame does.
+REALstring Echo(REALobject, REALstring s) {
+  int32_t count = 0;
+  const char* bytes = HostStringBytes(s, &count);
+  return BuildHostString(bytes, count, kEncodingUTF8);
+}
+int32_t Length(REALobject, REALstring s) {
+  int32_t count = 0;
+  HostStringBytes(s, &count);
+  return count;
+}
+REALstring Convert(REALobject, REALstring s, int32_t encoding) {
+  return host::REALConvertString(s, static_cast<uint32_t>(encoding));
+}
+REALobject Child(REALobject) { return host::PluginNewInstance("FixDerived"); }
+double Ratio(REALobject o) { return Derived(o)->ratio; }
+bool InDebug(REALobject) { return host::REALInDebugMode(); }
+
+// What the picture's description and bitmap say: "kind bits width height rowBytes".
+REALstring DescribePicture(REALpicture p) {
+  REALpictureDescription d = {};
+  if (!host::REALLockPictureDescription(p, &d, 7)) return nullptr;
+  BITMAP bm = {};
+  char text[80] = "no bitmap";
+  if (d.handle && GetObjectA(d.handle, sizeof bm, &bm) == sizeof bm)
+    std::snprintf(text, sizeof text, "%d %d %d %d %d %s", static_cast<int>(d.kind),
+                  bm.bmBitsPixel, static_cast<int>(d.width), static_cast<int>(d.height),
+                  static_cast<int>(bm.bmWidthBytes), bm.bmBits ? "bits" : "nobits");
+  host::unlockPictureDescription(p);
+  return BuildHostString(text, static_cast<int32_t>(std::strlen(text)), kEncodingASCII);
+}
+
+typedef void (*DrawPictureFn)(REALgraphics, REALpicture, int32_t, int32_t, int32_t, int32_t,
+                              int32_t, int32_t, int32_t, int32_t);
+
+// A new width x height picture with the rectangles drawn as the host draws them.
+REALpicture DrawInto(REALpicture p, int32_t width, int32_t height, int32_t x, int32_t y,
+                     int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+  REALpicture out = host::newPicture(width, height, 32);
+  if (out == nullptr) return nullptr;
+  REALgraphics g = host::pluginPictureGraphicsGetter(out);
+  if (g == nullptr) return out;
+  auto draw = reinterpret_cast<DrawPictureFn>(host::REALLoadObjectMethod(
+      g, "DrawPicture( p as Picture, x as Integer, y as Integer, dw as Integer, dh as Integer, "
+         "sx as Integer, sy as Integer, sw as Integer, sh as Integer )"));
+  if (draw) draw(g, p, x, y, dw, dh, sx, sy, sw, sh);
+  host::REALUnlockObject(g);
+  return out;
+}
+
+int32_t Dimension(REALpicture p, REALstring name) {
+  int32_t count = 0;
+  const char* bytes = HostStringBytes(name, &count);
+  char text[32] = {};
+  if (count > 0 && count < 32) std::memcpy(text, bytes, count);
+  int32_t value = -1;
+  if (!host::REALGetPropValueInt(p, text, &value)) return -1;
+  return value;
+}
+
+int32_t WindowHandle(REALwindow w) {
+  int32_t value = 0;
+  if (!host::REALGetPropValueInt(w, "Handle", &value)) return -1;
+  return IsWindow(reinterpret_cast<HWND>(static_cast<intptr_t>(value))) ? 1 : value;
+}
+
+REALstring FolderPath(REALfolderItem f) { return host::REALpathFromFolderItem(f); }
+int32_t Twice(int32_t n) { return 2 * n; }
+double Triple(double x) { return 3 * x; }
+
+PropertyDefinition baseProperties[] = {
+    PROPERTY(nullptr, "Count", "Integer", 4, kDirectField, kDirectField, 0),
+    PROPERTY(nullptr, "Name", "String", 4, kDirectField, kDirectField, 4),
+    PROPERTY(nullptr, "Flag", "boolean", 4, kDirectField, kDirectField, 8),
+    PROPERTY(nullptr, "Other", "FixBase", 4, kDirectField, kDirectField, 12),
+    PROPERTY("", "Doubled", "integer", 6, ROUTINE(GetDoubled), ROUTINE(SetDoubled), 100),
+};
+
+MethodDefinition baseMethods[] = {
+    METHOD(Mix, nullptr, "Mix(a as integer,b as Double, c as SINGLE,d as boolean, e as color) as double", 4),
+    METHOD(Half, nullptr, "Half(x as single) as single", 4),
+    METHOD(Returns256, nullptr, "Low as boolean", 4),
+    METHOD(Returns257, nullptr, "LowSet as boolean", 4),
+    METHOD(Color, nullptr, "Tint as color", 4),
+    METHOD(Swap, nullptr, "Swap(byref s as string, byref n as integer, byref d as double, byref b as boolean)", 4),
+    METHOD(Echo, nullptr, "Echo(s as string) as string", 4),
+    METHOD(Length, nullptr, "Length(s as string) as integer", 4),
+    METHOD(Convert, nullptr, "Convert(s as string, encoding as integer) as string", 4),
+    METHOD(Child, nullptr, "Child as FixDerived", 4),
+    METHOD(InDebug, nullptr, "InDebug as boolean", 4),
+};
+
+MethodDefinition derivedMethods[] = {
+    METHOD(Ratio, nullptr, "Ratio as double", 0),
+};
+
+PropertyDefinition derivedProperties[] = {
+    PROPERTY(nullptr, "Scale", "double", 0, kDirectField, kDirectField, 0),
+};
+
+MethodDefinition pictureMethods[] = {
+    METHOD(DescribePicture, nullptr, "DescribeXKZ as string", 0),
+    METHOD(DrawInto, nullptr, "DrawIntoXKZ(width as integer, height as integer, x as integer, y as integer, dw as integer, dh as integer, sx as integer, sy as integer, sw as integer, sh as integer) as picture", 0),
+    METHOD(Dimension, nullptr, "DimensionXKZ(name as string) as integer", 0),
+};
+MethodDefinition windowMethods[] = {
+    METHOD(WindowHandle, nullptr, "HandleXKZ as integer", 0),
+};
+MethodDefinition folderMethods[] = {
+    METHOD(FolderPath, nullptr, "PathXKZ as string", 0),
+};
+MethodDefinition moduleMethods[] = {
+    METHOD(Twice, nullptr, "Twice(n as integer) as integer", 0),
+};
+MethodDefinition globalMethods[] = {
+    METHOD(Triple, nullptr, "FixTriple(x as double) as double", 0),
+};
+
+ClassDefinition baseClass =
+    ClassRecord("FixBase", nullptr, sizeof(BaseData), ROUTINE(BaseConstructor),
+                ROUTINE(BaseDestructor), baseProperties, COUNT_OF(baseProperties), baseMethods,
+                COUNT_OF(baseMethods), nullptr, 0, 4);
+ClassDefinition derivedClass =
+    ClassRecord("FixDerived", "FixBase", sizeof(DerivedData), ROUTINE(DerivedConstructor),
+                ROUTINE(DerivedDestructor), derivedProperties, COUNT_OF(derivedProperties),
+                derivedMethods, COUNT_OF(derivedMethods), nullptr, 0, 0);
+ClassDefinition pictureExtension =
+    ExtensionRecord("Picture", pictureMethods, COUNT_OF(pictureMethods));
+ClassDefinition windowExtension = ExtensionRecord("window", windowMethods, COUNT_OF(windowMethods));
+ClassDefinition folderExtension =
+    ExtensionRecord("folderitem", folderMethods, COUNT_OF(folderMethods));
+ModuleDefinition fixModule = ModuleRecord("FixModule", moduleMethods, COUNT_OF(moduleMethods));
+
+}  // namespace
+
+void PluginEntry() {
+  PluginRegisterClass(&baseClass);
+  PluginRegisterClass(&derivedClass);
+  PluginRegisterClassExtension(&pictureExtension);
+  PluginRegisterClassExtension(&windowExtension);
+  PluginRegisterClassExtension(&folderExtension);
+  PluginRegisterModule(&fixModule);
+  RegisterGlobalMethods(globalMethods);
+}

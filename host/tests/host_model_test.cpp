@@ -1,0 +1,434 @@
+// The reference host's own model, checked through hostfixture.dll, a plug-in
+// that uses the host the way the real ones do. A fault here would mislead
+// every plug-in test, so each rule the plug-ins rely on is pinned down.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "frame/records.h"
+#include "host/host.h"
+
+namespace {
+
+const char kFixture[] = PLUGIN_DIR "/hostfixture.dll";
+
+std::string Counts(const ref::LiveCounts& n) {
+  return std::to_string(n.objects) + " objects, " + std::to_string(n.strings) + " strings, " +
+         std::to_string(n.locks) + " locks";
+}
+
+class HostModel : public ::testing::Test {
+ protected:
+  void Start(const ref::HostOptions& options = ref::HostOptions()) {
+    host.reset(new ref::Host(options));
+    std::string error;
+    ASSERT_TRUE(host->Load(ref::WindowsPath(kFixture), &error)) << error;
+  }
+  void TearDown() override {
+    if (!host) return;
+    EXPECT_EQ(Counts(host->Live()), Counts(ref::LiveCounts())) << "left alive at the end";
+    for (const std::string& e : host->Errors()) ADD_FAILURE() << "host noticed: " << e;
+  }
+  ref::Value Call(REALobject receiver, const std::string& owner, const std::string& decl,
+                  std::vector<ref::Arg> args = {}) {
+    return host->Call(receiver, owner, decl, args);
+  }
+  std::string Text(const ref::Value& v) {
+    std::string text = v.str() ? host->Bytes(v.str()) : "(nil)";
+    host->UnlockString(v.str());
+    return text;
+  }
+  std::unique_ptr<ref::Host> host;
+};
+
+TEST_F(HostModel, StringRecordHasTextAfterWordOneAndCountInWordThree) {
+  Start();
+  const std::string bytes("h\xC3\xA9llo\0x", 8);
+  REALstring s = host->NewString(bytes, kEncodingUTF8);
+  const uint32_t* words = reinterpret_cast<const uint32_t*>(s);
+  EXPECT_EQ(words[3], bytes.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(words[1]) + 1, words[3]), bytes);
+
+  REALobject o = host->NewInstance("FixBase");
+  EXPECT_EQ(Call(o, "FixBase", "Length(s as string) as integer", {ref::Value::String(s)}).i, 8);
+  ref::Value echo = Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)});
+  EXPECT_EQ(host->Encoding(echo.str()), kEncodingUTF8);
+  EXPECT_EQ(Text(echo), bytes) << "Echo read the string through its layout words";
+  EXPECT_EQ(host->RefCount(s), 1) << "a string argument is borrowed";
+  host->UnlockString(s);
+  host->UnlockObject(o);
+}
+
+TEST_F(HostModel, ConvertsBetweenEncodings) {
+  struct Case {
+    uint32_t from;
+    std::string bytes;
+    uint32_t to;
+    std::optional<std::string> expected;  // nothing: REALConvertString gives nil
+  };
+  const std::string utf8("\xC3\xA9\xE2\x82\xAC", 5);  // e acute, euro sign
+  const Case cases[] = {
+      {kEncodingUTF8, utf8, kEncodingUTF16, std::string("\xE9\x00\xAC\x20", 4)},
+      {kEncodingUTF16, std::string("\xE9\x00\xAC\x20", 4), kEncodingUTF8, utf8},
+      {kEncodingUTF8, utf8, kEncodingWindowsLatin1, std::string("\xE9\x80")},
+      {kEncodingWindowsLatin1, std::string("\xE9\x80"), kEncodingUTF8, utf8},
+      {kEncodingUTF8, utf8, kEncodingMacRoman, std::string("\x8E\xDB")},
+      {kEncodingMacRoman, std::string("\x8E\xDB"), kEncodingUTF8, utf8},
+      {kEncodingMacRoman, std::string("\x8E\xDB"), kEncodingWindowsLatin1, std::string("\xE9\x80")},
+      {kEncodingUTF8, "a\xC3\xA9", kEncodingASCII, std::string("a?")},
+      {kEncodingASCII, "abc", kEncodingUTF16, std::string("a\0b\0c\0", 6)},
+      {kEncodingUTF8, "same", kEncodingUTF8, std::string("same")},
+      {kEncodingASCII, "\x80", kEncodingUTF8, std::nullopt},
+      {kEncodingUTF8, "\xC3", kEncodingUTF16, std::nullopt},
+      {kEncodingUTF16, "abc", kEncodingUTF8, std::nullopt},
+      {kEncodingNone, "abc", kEncodingUTF8, std::nullopt},
+  };
+  Start();
+  REALobject o = host->NewInstance("FixBase");
+  for (const Case& c : cases) {
+    REALstring s = host->NewString(c.bytes, c.from);
+    ref::Value out = Call(o, "FixBase", "Convert(s as string, encoding as integer) as string",
+                          {ref::Value::String(s), ref::Value::Int(static_cast<int32_t>(c.to))});
+    std::string label = "from " + std::to_string(c.from) + " to " + std::to_string(c.to) +
+                        " of \"" + c.bytes + "\"";
+    if (!c.expected) {
+      EXPECT_EQ(out.str(), nullptr) << label;
+    } else {
+      ASSERT_NE(out.str(), nullptr) << label;
+      EXPECT_EQ(host->Encoding(out.str()), c.to) << label;
+      EXPECT_EQ(Text(out), *c.expected) << label;
+    }
+    host->UnlockString(s);
+  }
+  host->UnlockObject(o);
+}
+
+TEST_F(HostModel, InstanceDataLiesBehindTheHeaderAndSubclassDataAfterItsSuperclass) {
+  Start();
+  const ref::Registration* base = host->FindClass("FixBase");
+  const ref::Registration* derived = host->FindClass("FixDerived");
+  ASSERT_TRUE(base && derived);
+  const auto* baseRecord = static_cast<const ClassDefinition*>(base->record);
+  const auto* derivedRecord = static_cast<const ClassDefinition*>(derived->record);
+  EXPECT_NE(baseRecord->dataOffset, 0u);
+  EXPECT_EQ(baseRecord->dataOffset, base->dataOffset) << "word 4 of the record";
+  EXPECT_GE(derivedRecord->dataOffset, baseRecord->dataOffset + baseRecord->dataSize);
+
+  REALobject o = host->NewInstance("FixDerived");
+  auto* at = reinterpret_cast<uint8_t*>(o);
+  EXPECT_EQ(host->InstanceData(o, "FixBase"), at + baseRecord->dataOffset);
+  EXPECT_EQ(host->InstanceData(o, "FixDerived"), at + derivedRecord->dataOffset);
+  // Both constructors wrote through their own record's word 4.
+  EXPECT_EQ(host->Get(o, "FixDerived", "Count").i, 7);
+  EXPECT_EQ(host->Get(o, "FixDerived", "Scale").d, 0.5);
+  EXPECT_EQ(Call(o, "FixDerived", "Ratio as double").d, 0.5);
+  host->UnlockObject(o);
+  host->ClearMessages();
+}
+
+TEST_F(HostModel, ConstructorsRunFromTheRootAndDestructorsBackUp) {
+  Start();
+  REALobject o = host->NewInstance("FixDerived");
+  EXPECT_EQ(host->Messages(),
+            (std::vector<std::string>{"FixBase constructor", "FixDerived constructor"}));
+  host->ClearMessages();
+  host->LockObject(o);
+  host->UnlockObject(o);
+  EXPECT_TRUE(host->Messages().empty()) << "destructor ran before the last reference went";
+  host->UnlockObject(o);
+  EXPECT_EQ(host->Messages(),
+            (std::vector<std::string>{"FixDerived destructor", "FixBase destructor"}));
+  EXPECT_EQ(host->NewInstance("NoSuchXKZ"), nullptr);
+  host->ClearMessages();
+}
+
+TEST_F(HostModel, DirectFieldsOfReferenceTypeHoldOneReference) {
+  Start();
+  REALobject o = host->NewInstance("FixBase");
+  REALstring first = host->NewString("first");
+  REALstring second = host->NewString("second");
+  host->Set(o, "FixBase", "Name", ref::Value::String(first));
+  EXPECT_EQ(host->RefCount(first), 2) << "the field takes a reference of its own";
+  ref::Value read = host->Get(o, "FixBase", "Name");
+  EXPECT_EQ(read.str(), first);
+  EXPECT_EQ(host->RefCount(first), 3) << "a field read hands the caller a reference";
+  host->UnlockString(read.str());
+  host->Set(o, "FixBase", "Name", ref::Value::String(second));
+  EXPECT_EQ(host->RefCount(first), 1) << "the old value's reference is dropped";
+  EXPECT_EQ(host->RefCount(second), 2);
+
+  REALobject other = host->NewInstance("FixBase");
+  host->Set(o, "FixBase", "Other", ref::Value::Object(other));
+  EXPECT_EQ(host->RefCount(other), 2);
+  host->UnlockObject(o);  // its destructor drops Name but not Other
+  EXPECT_EQ(host->RefCount(second), 1);
+  EXPECT_EQ(host->RefCount(other), 2) << "the host released what instance data held";
+  host->UnlockObject(other);
+  host->UnlockObject(other);
+  host->UnlockString(first);
+  host->UnlockString(second);
+  host->ClearMessages();
+}
+
+TEST_F(HostModel, DirectFieldsHaveTheirTypesWidthAndRoutinesGetTheirParameter) {
+  Start();
+  REALobject o = host->NewInstance("FixBase");
+  uint8_t* data = host->InstanceData(o, "FixBase");
+  std::memset(data + 9, 0xEE, 3);
+  host->Set(o, "FixBase", "Flag", ref::Value::Bool(true));
+  EXPECT_EQ(data[8], 1);
+  EXPECT_EQ(data[9] & data[10] & data[11], 0xEE) << "a boolean field is one byte";
+  EXPECT_TRUE(host->Get(o, "FixBase", "Flag").i);
+  std::memset(data + 9, 0, 3);
+
+  host->Set(o, "FixBase", "Count", ref::Value::Int(-5));
+  int32_t count;
+  std::memcpy(&count, data, 4);
+  EXPECT_EQ(count, -5);
+  // Getter (object, param) and setter (object, param, value) with param 100.
+  host->Set(o, "FixBase", "Doubled", ref::Value::Int(300));
+  EXPECT_EQ(host->Get(o, "FixBase", "Count").i, 200);
+  EXPECT_EQ(host->Get(o, "FixBase", "Doubled").i, 500);
+  host->UnlockObject(o);
+  host->ClearMessages();
+}
+
+TEST_F(HostModel, CallsPassEveryTypeTheWayCdeclDoes) {
+  Start();
+  REALobject o = host->NewInstance("FixBase");
+  EXPECT_EQ(Call(o, "FixBase",
+                 "Mix(a as integer,b as Double, c as SINGLE,d as boolean, e as color) as double",
+                 {ref::Value::Int(1), ref::Value::Double(2.5), ref::Value::Single(0.25f),
+                  ref::Value::Bool(true), ref::Value::Color(3)})
+                .d,
+            31051.0);
+  EXPECT_EQ(Call(o, "FixBase", "Half(x as single) as single", {ref::Value::Single(3.0f)}).d, 1.5);
+  EXPECT_FALSE(Call(o, "FixBase", "Low as boolean").i) << "0x100: only the low byte counts";
+  EXPECT_TRUE(Call(o, "FixBase", "LowSet as boolean").i);
+  EXPECT_EQ(static_cast<uint32_t>(Call(o, "FixBase", "Tint as color").i), 0xFF102030u);
+  EXPECT_EQ(Call(nullptr, "FixModule", "Twice(n as integer) as integer", {ref::Value::Int(21)}).i, 42);
+  EXPECT_EQ(Call(nullptr, "", "FixTriple(x as double) as double", {ref::Value::Double(1.5)}).d, 4.5);
+
+  ref::Value child = Call(o, "FixBase", "Child as FixDerived");
+  EXPECT_EQ(host->ClassName(child.obj()), "FixDerived");
+  host->UnlockObject(child.obj());
+
+  REALstring old = host->NewString("old");
+  std::vector<ref::Arg> args{ref::Arg::ByRef(ref::Value::String(old)),
+                             ref::Arg::ByRef(ref::Value::Int(41)),
+                             ref::Arg::ByRef(ref::Value::Double(1.25)),
+                             ref::Arg::ByRef(ref::Value::Bool(false))};
+  host->Call(o, "FixBase",
+             "Swap(byref s as string, byref n as integer, byref d as double, byref b as boolean)",
+             args);
+  // The routine dropped the variable's old string (its address may be reused).
+  EXPECT_EQ(host->Live().strings, 1) << "old string still alive";
+  EXPECT_EQ(Text(args[0].value), "swapped");
+  EXPECT_EQ(args[1].value.i, 42);
+  EXPECT_EQ(args[2].value.d, 2.5);
+  EXPECT_TRUE(args[3].value.i);
+  host->UnlockObject(o);
+  host->ClearMessages();
+}
+
+TEST_F(HostModel, HostsBefore59ReadTwelveByteMethodRecords) {
+  for (double version : {5.8, 5.9, 2012.0}) {
+    ref::HostOptions options;
+    options.version = version;
+    Start(options);
+    bool legacy = version < 5.9;
+    const ref::Registration* base = host->FindClass("FixBase");
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(base->methods.size(), 11u) << "version " << version;
+    EXPECT_EQ(base->methods[1].declaration, "Half(x as single) as single") << version;
+    for (const ref::MethodRecord& m : base->methods)
+      EXPECT_EQ(m.flags, legacy ? std::nullopt : std::optional<uint32_t>(4))
+          << "version " << version << ", " << m.declaration;
+    REALobject o = host->NewInstance("FixBase");
+    EXPECT_EQ(Call(o, "FixBase", "Half(x as single) as single", {ref::Value::Single(5.0f)}).d,
+              2.5)
+        << "version " << version;
+    host->UnlockObject(o);
+    host->ClearMessages();
+    TearDown();
+    host.reset();
+  }
+}
+
+TEST_F(HostModel, FaultsWithheldEntriesAndDebugMode) {
+  ref::HostOptions options;
+  options.without = {"REALConvertString"};
+  options.debugMode = true;
+  Start(options);
+  REALobject o = host->NewInstance("FixBase");
+  REALstring s = host->NewString("abc");
+  int builds = host->CallCount("REALBuildString");
+  host->FailOn("REALBuildString", 2);
+  EXPECT_EQ(Text(Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)})), "abc");
+  EXPECT_EQ(Text(Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)})), "(nil)")
+      << "the second REALBuildString was to fail";
+  EXPECT_EQ(Text(Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)})), "abc");
+  EXPECT_EQ(host->Resolve("REALConvertString"), nullptr);
+  EXPECT_EQ(Call(o, "FixBase", "Convert(s as string, encoding as integer) as string",
+                 {ref::Value::String(s), ref::Value::Int(kEncodingUTF16)}).str(),
+            nullptr);
+  EXPECT_TRUE(Call(o, "FixBase", "InDebug as boolean").i);
+  EXPECT_EQ(host->CallCount("REALBuildString") - builds, 3);
+  host->UnlockString(s);
+  host->UnlockObject(o);
+  host->ClearMessages();
+}
+
+TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
+  Start();
+  REALobject o = host->NewInstance("FixBase");
+  ref::Value child = Call(o, "FixBase", "Child as FixDerived");
+  host->UnlockObject(o);
+  EXPECT_EQ(host->Live().objects, 1) << "the child is still referenced";
+  host->UnlockObject(child.obj());
+  EXPECT_EQ(host->Live().objects, 0);
+  int bogus = 0;
+  host->UnlockObject(reinterpret_cast<REALobject>(&bogus));
+  EXPECT_EQ(host->Errors().size(), 1u) << "dropping an unknown object is noticed";
+  host->ClearErrors();
+  host->ClearMessages();
+}
+
+TEST_F(HostModel, PicturesAreDibSectionsInFourFormats) {
+  struct Case {
+    ref::PictureFormat format;
+    const char* described;  // kind, bits per pixel, width, height, row bytes
+  };
+  const Case cases[] = {
+      {ref::PictureFormat::Bits32, "7 32 5 3 20 bits"},
+      {ref::PictureFormat::Bits24, "7 24 5 3 16 bits"},
+      {ref::PictureFormat::Kind5, "5 32 5 3 20 bits"},
+      {ref::PictureFormat::Opaque, "(nil)"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    REALpicture p = host->NewPicture(5, 3, c.format);
+    EXPECT_EQ(Text(Call(p, "Picture", "DescribeXKZ as string")), c.described)
+        << "format " << static_cast<int>(c.format);
+    EXPECT_EQ(host->LockCount(p), 0);
+    for (auto [name, value] : {std::pair<const char*, int>{"Width", 5}, {"Height", 3}, {"Depth", -1}}) {
+      REALstring n = host->NewString(name);
+      EXPECT_EQ(Call(p, "Picture", "DimensionXKZ(name as string) as integer",
+                     {ref::Value::String(n)}).i, value)
+          << name << " of format " << static_cast<int>(c.format);
+      host->UnlockString(n);
+    }
+    host->UnlockObject(p);
+  }
+}
+
+// Pixel (x, y) counted from the top-left, as the host language counts.
+uint32_t TopLeft(ref::Host& host, REALpicture p, int x, int y) {
+  return host.StoredPixel(p, x, host.PictureHeight(p) - 1 - y);
+}
+
+TEST_F(HostModel, DrawPictureCopiesScalesAndClipsFromTheTopLeft) {
+  struct Case {
+    const char* what;
+    int width, height;                      // of the new picture
+    int x, y, dw, dh, sx, sy, sw, sh;       // DrawPicture's rectangles
+    int (*sourceX)(int), (*sourceY)(int);  // source pixel of each drawn pixel, -1 for none
+  };
+  const Case cases[] = {
+      {"whole picture", 4, 3, 0, 0, 4, 3, 0, 0, 4, 3, [](int x) { return x; },
+       [](int y) { return y; }},
+      {"moved by (1, 1), clipped", 4, 3, 1, 1, 4, 3, 0, 0, 4, 3,
+       [](int x) { return x - 1; }, [](int y) { return y - 1; }},
+      {"doubled", 8, 6, 0, 0, 8, 6, 0, 0, 4, 3, [](int x) { return x / 2; },
+       [](int y) { return y / 2; }},
+      {"source rectangle", 2, 2, 0, 0, 2, 2, 2, 1, 2, 2, [](int x) { return x + 2; },
+       [](int y) { return y + 1; }},
+      {"larger target, unscaled", 6, 5, 0, 0, 6, 5, 0, 0, 6, 5,
+       [](int x) { return x < 4 ? x : -1; }, [](int y) { return y < 3 ? y : -1; }},
+  };
+  Start();
+  REALpicture source = host->NewPicture(4, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      host->SetStoredPixel(source, x, 2 - y, 0xA0000000u | (y << 4) | x);
+  for (const Case& c : cases) {
+    ref::Value out = Call(source, "Picture",
+                          "DrawIntoXKZ(width as integer, height as integer, x as integer, y as "
+                          "integer, dw as integer, dh as integer, sx as integer, sy as integer, "
+                          "sw as integer, sh as integer) as picture",
+                          {ref::Value::Int(c.width), ref::Value::Int(c.height), ref::Value::Int(c.x),
+                           ref::Value::Int(c.y), ref::Value::Int(c.dw), ref::Value::Int(c.dh),
+                           ref::Value::Int(c.sx), ref::Value::Int(c.sy), ref::Value::Int(c.sw),
+                           ref::Value::Int(c.sh)});
+    ASSERT_NE(out.obj(), nullptr) << c.what;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        int fx = c.sourceX(x), fy = c.sourceY(y);
+        uint32_t expected = fx >= 0 && fy >= 0 ? TopLeft(*host, source, fx, fy) : 0;
+        EXPECT_EQ(TopLeft(*host, out.obj(), x, y), expected)
+            << c.what << ": pixel (" << x << ", " << y << ") from the top left";
+      }
+    host->UnlockObject(out.obj());
+  }
+  host->UnlockObject(source);
+}
+
+TEST_F(HostModel, WindowsAndFolderItems) {
+  struct Case {
+    ref::WindowKind kind;
+    int32_t handle;  // 1: a real window; 0: none; -1: cannot be read
+  };
+  Start();
+  for (Case c : {Case{ref::WindowKind::Native, 1}, Case{ref::WindowKind::NoNativeWindow, 0},
+                 Case{ref::WindowKind::UnreadableHandle, -1}}) {
+    REALwindow w = host->NewWindow(c.kind);
+    EXPECT_EQ(Call(w, "window", "HandleXKZ as integer").i, c.handle)
+        << "window kind " << static_cast<int>(c.kind);
+    EXPECT_EQ(host->WindowHandle(w) != nullptr, c.kind == ref::WindowKind::Native);
+    host->UnlockObject(w);
+  }
+  REALfolderItem f = host->NewFolderItem("C:\\Some Folder\\file.txt");
+  ref::Value path = Call(f, "folderitem", "PathXKZ as string");
+  EXPECT_EQ(host->Encoding(path.str()), kEncodingUTF8);
+  EXPECT_EQ(Text(path), "C:\\Some Folder\\file.txt");
+  host->UnlockObject(f);
+}
+
+TEST(HostLoad, MalformedRecordsAreRefusedWithTheRecordNamed) {
+  struct Case {
+    const char* dll;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"badrecord_nodeclaration", "PluginRegisterClass \"BadXKZ\": method 2 has no declaration text"},
+      {"badrecord_nolist", "PluginRegisterClass \"BadXKZ\": 3 methods but no method list"},
+      {"badrecord_nopropertylist", "PluginRegisterClass \"BadXKZ\": 2 properties but no property list"},
+      {"badrecord_unreadable",
+       "PluginRegisterClass \"BadXKZ\": method 1 \"Broken(x integer) as integer\" cannot be read"},
+      {"badrecord_noname", "PluginRegisterClass record 2 has no class name"},
+      {"badrecord_nosuper", "PluginRegisterClass \"BadXKZ\": superclass \"MissingXKZ\" is not registered"},
+      {"badrecord_globalnodeclaration", "PluginRegisterMethod record 2: method 1 has no declaration text"},
+  };
+  for (const Case& c : cases) {
+    ref::Host host;
+    std::string error;
+    std::string dll = std::string(c.dll) + ".dll";
+    EXPECT_FALSE(host.Load(ref::WindowsPath(PLUGIN_DIR "/" + dll), &error)) << dll;
+    EXPECT_EQ(error.rfind(dll + ": ", 0), 0u) << dll << " gave: " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << dll << " gave: " << error;
+    EXPECT_NE(host.FindClass("GoodXKZ"), nullptr) << dll << ": the sound record before it";
+  }
+}
+
+TEST(HostLoad, MissingFilesAndEntryPointsAreReported) {
+  ref::Host host;
+  std::string error;
+  EXPECT_FALSE(host.Load(ref::WindowsPath(PLUGIN_DIR "/nothing-here.dll"), &error));
+  EXPECT_NE(error.find("cannot load"), std::string::npos) << error;
+  EXPECT_FALSE(host.Load("C:\\windows\\system32\\kernel32.dll", &error));
+  EXPECT_EQ(error, "kernel32.dll has no REALPluginMain");
+}
+
+}  // namespace
