@@ -1,0 +1,53 @@
+// What tests read back from a Census member: the host string it returned
+// (bytes and encoding) or nil, taken over and released.
+#pragma once
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "host/host.h"
+
+struct HostText {
+  bool nil = true;
+  std::string bytes;
+  uint32_t encoding = 0;
+
+  static HostText Nil() { return HostText(); }
+  static HostText Of(std::string bytes, uint32_t encoding) {
+    HostText t;
+    t.nil = false;
+    t.bytes = std::move(bytes);
+    t.encoding = encoding;
+    return t;
+  }
+  bool operator==(const HostText& o) const {
+    return nil == o.nil && (nil || (bytes == o.bytes && encoding == o.encoding));
+  }
+  bool operator!=(const HostText& o) const { return !(*this == o); }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const HostText& t) {
+  if (t.nil) return out << "nil";
+  out << '"';
+  for (unsigned char c : t.bytes) {
+    if (c >= 0x20 && c < 0x7F) {
+      out << c;
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      out << "\\x" << kHex[c >> 4] << kHex[c & 15];
+    }
+  }
+  out << "\" (encoding 0x" << std::hex << t.encoding << std::dec << ")";
+  return out;
+}
+
+// Takes over the string result of a call and releases it.
+inline HostText TakeText(ref::Host& host, const ref::Value& value) {
+  if (value.str() == nullptr) return HostText::Nil();
+  HostText text = HostText::Of(host.Bytes(value.str()), host.Encoding(value.str()));
+  host.UnlockString(value.str());
+  return text;
+}
+
+const char kModule[] = "SystemInformationXKZ";
+const char kGlobal[] = "";
