@@ -73,6 +73,7 @@ class Tidings : public ::testing::Test {
   void TearDown() override {
     for (REALobject object : owned) host.UnlockObject(object);
     EXPECT_EQ(host.Live(), start) << "something the test made or the plug-in held was kept";
+    for (const std::string& error : host.Errors()) ADD_FAILURE() << "host noticed: " << error;
   }
 
   // A new instance whose reference the fixture gives back at the end.
