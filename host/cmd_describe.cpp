@@ -108,6 +108,7 @@ void AddDescribeCommand(CLI::App& app) {
       if (r.load == started.load) registrations.push_back(RegistrationJson(r, ids));
     doc["registrations"] = registrations;
     Print(doc);
+    ReportHostErrors(host);
   });
 }
 

@@ -163,6 +163,7 @@ void AddProbeCommand(CLI::App& app) {
     doc["results"] = prober.results;
     doc["live"] = LiveJson(host.Live());
     Print(doc);
+    ReportHostErrors(host);
   });
 }
 

@@ -750,7 +750,8 @@ FoundMethod LookUp(const Host::Impl& h, const std::string& owner, const std::str
     while (!name.empty() || owner.empty()) {
       for (const Registration& r : h.registrations) {
         bool global = r.entry == "PluginRegisterMethod";
-        if (owner.empty() != global || (!global && r.name != name)) continue;
+        if (owner.empty() != global) continue;
+        if (!global && (exact ? r.name != name : Lower(r.name) != Lower(name))) continue;
         if (const MethodRecord* m = MatchIn(r.methods, decl, exact))
           return FoundMethod{&r, m, IsClassEntry(r)};
         if (const MethodRecord* m = MatchIn(r.sharedMethods, decl, exact))

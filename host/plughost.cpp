@@ -71,6 +71,10 @@ void Print(const Json& document) {
   std::fflush(stdout);
 }
 
+void ReportHostErrors(const ref::Host& host) {
+  for (const std::string& e : host.Errors()) std::cerr << "plughost: host noticed: " << e << "\n";
+}
+
 }  // namespace plughost
 
 int main(int argc, char** argv) {
