@@ -184,6 +184,37 @@ TEST_F(Tidings, NeutralMembersAnswerTheirValueAndTouchNothing) {
   }
 }
 
+// Every property a program can assign keeps what it was given, however many
+// others are assigned after it: no two share storage. The timer is left out
+// here: its three period and mode setters clear Lasterror by design, and
+// Period and PeriodSeconds are two views of one value.
+TEST_F(Tidings, EveryAssignablePropertyKeepsItsOwnValue) {
+  for (const ref::Registration& r : host.Registrations()) {
+    if (r.name == "CarbonEventsTimerXKZ") continue;
+    REALobject object = New(r.name);
+    std::vector<std::pair<const ref::PropertyRecord*, ref::Value>> assigned;
+    int k = 0;
+    for (const ref::PropertyRecord& p : r.properties) {
+      if (p.setter == nullptr) continue;
+      ++k;
+      ref::Value value;
+      switch (ref::TypeFromName(p.type)) {
+        case ref::Type::Integer: value = ref::Value::Int(1000 + k); break;
+        case ref::Type::Boolean: value = ref::Value::Bool(true); break;
+        case ref::Type::Single: value = ref::Value::Single(k + 0.25f); break;
+        default: value = ref::Value::Object(New("CarbonEventsTabletPointXKZ")); break;
+      }
+      host.Set(object, r.name, p.name, value);
+      assigned.emplace_back(&p, value);
+    }
+    for (const auto& [p, value] : assigned) {
+      ref::Value got = Get(object, r.name, p->name);
+      EXPECT_TRUE(Same(value, got)) << r.name << "." << p->name << " was assigned "
+                                    << Show(value) << ", reads " << Show(got);
+    }
+  }
+}
+
 bool Exists(const std::string& windowsPath) {
   return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -84,8 +84,13 @@ class Tidings : public ::testing::Test {
     return object;
   }
 
+  // Reads a property for its value or identity only: a reference the host
+  // hands back is given back at once (the field keeps its own).
   ref::Value Get(REALobject object, const std::string& cls, const std::string& property) {
-    return host.Get(object, cls, property);
+    ref::Value value = host.Get(object, cls, property);
+    if (value.type == ref::Type::Object) host.UnlockObject(value.obj());
+    if (value.type == ref::Type::String) host.UnlockString(value.str());
+    return value;
   }
 
   std::vector<uint8_t> Data(REALobject object, const std::string& cls) {
