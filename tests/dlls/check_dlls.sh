@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks the shipped plug-in DLLs themselves: PE32 i686, the one export
 # REALPluginMain, imports from Windows' own DLLs only, and none of the
-# functions the plug-ins look up at run time (older Windows lacks them).
+# functions the plug-ins look up at run time (older Windows lacks them), nor
+# any other function that would keep a DLL from loading on older Windows.
 set -u
 dir=$1
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 plugins=(gyre census veil casement lattice tidings orchard)
 system_dlls='^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$'
 runtime_only=(SetLayeredWindowAttributes GetLayeredWindowAttributes IsWow64Process
-              GlobalMemoryStatusEx GetComputerNameW GetUserNameW GetAdaptersInfo RtlGetVersion)
+              GlobalMemoryStatusEx GetComputerNameW GetUserNameW GetAdaptersInfo RtlGetVersion
+              GetTickCount64)
 failures=0
 fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); }
 
@@ -24,7 +26,7 @@ for name in "${plugins[@]}"; do
   done < <(awk '/DLL Name:/{print $3}' <<<"$dump")
   for fn in "${runtime_only[@]}"; do
     if awk '/DLL Name:/{on=1} on' <<<"$dump" | grep -Eq "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+$fn[[:space:]]*$"; then
-      fail "$name.dll" "imports $fn, which must be looked up at run time"
+      fail "$name.dll" "imports $fn, which older Windows lacks"
     fi
   done
 done
