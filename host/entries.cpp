@@ -20,7 +20,11 @@ void Do_PluginRegisterClassExtension(ClassDefinition* record) {
 }
 void Do_PluginRegisterModule(ModuleDefinition* record) { H().RegisterModule(record); }
 void Do_PluginRegisterMethod(MethodDefinition* record) { H().RegisterMethod(record); }
-double Do_REALGetRBVersion() { return H().options.version; }
+double Do_REALGetRBVersion() {
+  Host::Impl& h = H();
+  h.answeredVersion = h.options.version;
+  return h.options.version;
+}
 REALobject Do_PluginNewInstance(const char* className) {
   return className ? H().NewInstance(className) : nullptr;
 }

@@ -152,13 +152,14 @@ std::string WindowsPath(const std::string& path) {
 bool Host::Impl::Enter(const char* entry) {
   callLog.push_back(entry);
   ++callCounts[entry];
-  if (withheld.count(entry)) return false;
+  bool fail = withheld.count(entry) != 0;
   auto it = faults.find(entry);
-  if (it == faults.end()) return true;
-  bool fail = false;
-  for (int& left : it->second)
-    if (--left == 0) fail = true;
-  it->second.erase(std::remove(it->second.begin(), it->second.end(), 0), it->second.end());
+  if (it != faults.end()) {
+    for (int& left : it->second)
+      if (--left == 0) fail = true;
+    it->second.erase(std::remove(it->second.begin(), it->second.end(), 0), it->second.end());
+  }
+  if (fail && std::strcmp(entry, "REALGetRBVersion") == 0) answeredVersion = 0.0;
   return !fail;
 }
 
@@ -246,7 +247,7 @@ void Host::Impl::RegisterClass(ClassDefinition* rec, const char* entry, bool ext
     p.param = d.param;
     r.properties.push_back(p);
   }
-  bool legacy = !(options.version >= kVersionWithMethodFlags);
+  bool legacy = !(answeredVersion >= kVersionWithMethodFlags);
   if (!ReadMethods(rec->methods, rec->methodCount, legacy, label, "method", &r.methods)) return;
   if (rec->eventCount != 0 && rec->events == nullptr)
     return LoadFailure(label + ": " + std::to_string(rec->eventCount) +
@@ -263,7 +264,7 @@ void Host::Impl::RegisterClass(ClassDefinition* rec, const char* entry, bool ext
       return LoadFailure(elabel + " " + Quoted(text) + " cannot be read: " + why);
     r.events.push_back(EventRecord{text});
   }
-  if (options.version >= kVersionWithSharedMethods &&
+  if (answeredVersion >= kVersionWithSharedMethods &&
       !ReadMethods(rec->sharedMethods, rec->sharedMethodCount, false, label, "shared method",
                    &r.sharedMethods))
     return;
@@ -311,7 +312,7 @@ void Host::Impl::RegisterModule(ModuleDefinition* rec) {
   r.plugin = currentPlugin;
   r.load = loads;
   label = "PluginRegisterModule \"" + r.name + "\"";
-  if (!ReadMethods(rec->methods, rec->methodCount, !(options.version >= kVersionWithMethodFlags),
+  if (!ReadMethods(rec->methods, rec->methodCount, !(answeredVersion >= kVersionWithMethodFlags),
                    label, "method", &r.methods))
     return;
   registrations.push_back(r);
@@ -325,7 +326,7 @@ void Host::Impl::RegisterMethod(MethodDefinition* rec) {
   r.record = rec;
   r.plugin = currentPlugin;
   r.load = loads;
-  if (!ReadMethods(rec, 1, !(options.version >= kVersionWithMethodFlags), label, "method",
+  if (!ReadMethods(rec, 1, !(answeredVersion >= kVersionWithMethodFlags), label, "method",
                    &r.methods))
     return;
   r.name = r.methods[0].parsed.name;
@@ -678,6 +679,7 @@ bool Host::Load(const std::string& path, std::string* error) {
   ++h.loads;
   h.interfaceVersion.reset();
   h.loadError.clear();
+  h.answeredVersion = h.withheld.count("REALGetRBVersion") ? 0.0 : h.options.version;
   main(&ResolveEntry);
   if (!h.loadError.empty()) return fail(name + ": " + h.loadError);
   return true;

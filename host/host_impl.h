@@ -74,6 +74,10 @@ struct Host::Impl {
   std::vector<std::string> messages;
   std::vector<std::string> errors;
   std::string loadError;  // first malformed record of the current Load
+  // The version the plug-in last heard (0.0 while REALGetRBVersion is
+  // withheld or failed): the plug-in lays out its records for that host, so
+  // the host reads them so.
+  double answeredVersion = 0.0;
 
   std::vector<HMODULE> modules;
   std::string currentPlugin;

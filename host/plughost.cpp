@@ -80,6 +80,8 @@ void ReportHostErrors(const ref::Host& host) {
 int main(int argc, char** argv) {
   CLI::App app("Loads a plug-in into the reference host and reports what it does.", "plughost");
   app.require_subcommand(1);
+  // Linux paths ("/work/x.dll") are arguments, never Windows-style "/option"s.
+  app.allow_windows_style_options(false);
   // Wrong arguments give one line on standard error.
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return std::string("plughost: ") + e.what() + "\n";

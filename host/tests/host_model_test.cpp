@@ -234,22 +234,30 @@ TEST_F(HostModel, CallsPassEveryTypeTheWayCdeclDoes) {
 }
 
 TEST_F(HostModel, HostsBefore59ReadTwelveByteMethodRecords) {
-  for (double version : {5.8, 5.9, 2012.0}) {
+  struct Case {
+    double version;
+    bool withoutVersionEntry;  // the plug-in then takes the host for an old one
+    bool legacy;
+  };
+  for (Case c : {Case{5.8, false, true}, Case{5.9, false, false}, Case{2012.0, false, false},
+                 Case{2012.0, true, true}}) {
     ref::HostOptions options;
-    options.version = version;
+    options.version = c.version;
+    if (c.withoutVersionEntry) options.without = {"REALGetRBVersion"};
     Start(options);
-    bool legacy = version < 5.9;
+    std::string label = "version " + std::to_string(c.version) +
+                        (c.withoutVersionEntry ? " without REALGetRBVersion" : "");
     const ref::Registration* base = host->FindClass("FixBase");
-    ASSERT_NE(base, nullptr);
-    ASSERT_EQ(base->methods.size(), 11u) << "version " << version;
-    EXPECT_EQ(base->methods[1].declaration, "Half(x as single) as single") << version;
+    ASSERT_NE(base, nullptr) << label;
+    ASSERT_EQ(base->methods.size(), 11u) << label;
+    EXPECT_EQ(base->methods[1].declaration, "Half(x as single) as single") << label;
     for (const ref::MethodRecord& m : base->methods)
-      EXPECT_EQ(m.flags, legacy ? std::nullopt : std::optional<uint32_t>(4))
-          << "version " << version << ", " << m.declaration;
+      EXPECT_EQ(m.flags, c.legacy ? std::nullopt : std::optional<uint32_t>(4))
+          << label << ", " << m.declaration;
     REALobject o = host->NewInstance("FixBase");
     EXPECT_EQ(Call(o, "FixBase", "Half(x as single) as single", {ref::Value::Single(5.0f)}).d,
               2.5)
-        << "version " << version;
+        << label;
     host->UnlockObject(o);
     host->ClearMessages();
     TearDown();
