@@ -132,8 +132,9 @@ TEST_F(Registrations, EveryMethodCarriesFlagsFourAndOnlyStringMembersHaveSetters
   for (const auto& r : host_->Registrations()) {
     for (const auto& m : r.methods) {
       EXPECT_EQ(m.flags, std::optional<uint32_t>(4u)) << r.name << " " << m.declaration;
-      if (r.name != "CFStringXKZ")
+      if (r.name != "CFStringXKZ") {
         EXPECT_EQ(m.setter, nullptr) << r.name << " " << m.declaration;
+      }
     }
   }
 }
