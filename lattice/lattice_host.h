@@ -26,6 +26,7 @@ class LatticeHost : public ::testing::Test {
     ReleaseAll();
     if (host_) {
       EXPECT_EQ(host_->Live(), baseline_) << "objects, strings or locks left behind";
+      for (const std::string& error : host_->Errors()) ADD_FAILURE() << "host noticed: " << error;
     }
   }
 
