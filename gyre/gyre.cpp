@@ -128,10 +128,14 @@ REALpicture ShearRotate(const PixelBuffer& source, double a, REALcolor backgroun
     return nullptr;
   }
   ShearSchedule second = {true, 0.0, 0.0, s > 0.0 ? (w - 1) * s : (w - w1) * (-s), -s};
-  VerticalShear(in1, out2, second, background);
+  bool sheared = VerticalShear(in1, out2, second, background);
   REALpicture p2 = FinishOutput(out2);
   ReleaseSource(in1);
   host::REALUnlockObject(p1);
+  if (!sheared) {
+    host::REALUnlockObject(p2);
+    return nullptr;
+  }
 
   // Horizontal again.
   PixelBuffer in2;

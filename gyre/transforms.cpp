@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -239,47 +240,90 @@ void SkewRow(const uint32_t* src, int32_t m, uint32_t* out, int32_t n, SkewLine&
   Fill(out, tail, n, background);
 }
 
-// Columns [x0, x0 + count) of the source, each moved down by its own line,
-// into the same columns of the output, walked row by row so that every row
-// reads and writes whole cache lines of the strip.
-const int32_t kStrip = 32;
+// The vertical shear walks a band of columns one page of a row wide, so that
+// the pages it touches stay in the TLB: down the band in blocks of rows, and
+// across each block in strips narrow enough that the source rows one output
+// row reads (one per offset in the strip) stay few. Inside a strip every row
+// reads and writes whole cache lines. Rows are a page or more apart, so the
+// hardware does not see the walk coming: rows a few steps ahead are prefetched.
+const int32_t kBand = 1024;  // columns: 4096 bytes of a row
+const int32_t kStrip = 64;   // columns: 256 bytes of a row, 16 KB of weight tables
+const int32_t kBlock = 64;   // rows
+const int32_t kAhead = 8;    // rows
 
-void SkewStrip(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t count,
-               const SkewLine* lines, uint32_t background) {
+void Prefetch(const uint32_t* p, int32_t count) {
+  const char* bytes = reinterpret_cast<const char*>(p);
+  for (int32_t i = 0; i < 4 * count; i += 64) _mm_prefetch(bytes + i, _MM_HINT_T0);
+}
+
+// Per column of a band: its line, where output row y finds its source pixel
+// (column + y * rowBytes), and the carry down the column so far.
+struct Column {
+  SkewLine line;
+  intptr_t base;
+  uint32_t carry;
+};
+
+struct VerticalBand {
+  Column columns[kBand];
+};
+
+// Output rows [y0, y1) of the count columns from x0 whose state c holds.
+void SkewStripRows(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, Column* c,
+                   int32_t count, int32_t y0, int32_t y1, uint32_t background) {
   const int32_t m = src.height;
-  const int32_t n = out.height;
-  uint32_t carry[kStrip];
-  int32_t lowest = lines[0].offset, highest = lines[0].offset;
-  for (int32_t j = 0; j < count; ++j) {
-    int32_t off = lines[j].offset;
-    lowest = std::min(lowest, off);
-    highest = std::max(highest, off);
-    // The carry for the first output row's source row, -off.
-    int32_t first = -off;
-    if (first <= 0)
-      carry[j] = lines[j].startCarry;
-    else
-      carry[j] = Given(src.Row(std::min(first, m) - 1)[x0 + j], lines[j].left);
+  const intptr_t stride = src.rowBytes;
+  int32_t lowest = c[0].line.offset, highest = c[0].line.offset;
+  for (int32_t j = 1; j < count; ++j) {
+    lowest = std::min(lowest, c[j].line.offset);
+    highest = std::max(highest, c[j].line.offset);
   }
   // Rows [full0, full1) take a source pixel in every column of the strip.
-  int32_t full0 = std::max(0, highest);
-  int32_t full1 = std::min(n, lowest + m);
-  for (int32_t y = 0; y < n; ++y) {
+  const int32_t full0 = std::max(0, highest);
+  const int32_t full1 = lowest + m;
+  const int32_t n = out.height;
+  for (int32_t y = y0; y < y1; ++y) {
     uint32_t* o = out.Row(y) + x0;
+    if (y + kAhead < n) Prefetch(out.Row(y + kAhead) + x0, count);
+    int32_t next = y + kAhead - lowest;  // the newest source row needed kAhead rows on
+    if (next >= 0 && next < m) Prefetch(src.Row(next) + x0, count);
+    const intptr_t row = y * stride;
     if (y >= full0 && y < full1) {
       for (int32_t j = 0; j < count; ++j)
-        o[j] = Blend(src.Row(y - lines[j].offset)[x0 + j], lines[j].left, carry[j]);
+        o[j] = Blend(*reinterpret_cast<const uint32_t*>(c[j].base + row), c[j].line.left,
+                     c[j].carry);
       continue;
     }
     for (int32_t j = 0; j < count; ++j) {
-      int32_t sy = y - lines[j].offset;
+      int32_t sy = y - c[j].line.offset;
       if (sy >= 0 && sy < m)
-        o[j] = Blend(src.Row(sy)[x0 + j], lines[j].left, carry[j]);
+        o[j] = Blend(*reinterpret_cast<const uint32_t*>(c[j].base + row), c[j].line.left,
+                     c[j].carry);
       else if (sy == m)
-        o[j] = EdgePixel(background, lines[j].w, carry[j]);
+        o[j] = EdgePixel(background, c[j].line.w, c[j].carry);
       else
         o[j] = background;
     }
+  }
+}
+
+void SkewBand(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t count,
+              Column* columns, uint32_t background) {
+  const int32_t m = src.height;
+  for (int32_t j = 0; j < count; ++j) {
+    Column& c = columns[j];
+    const int32_t off = c.line.offset;
+    c.base = reinterpret_cast<intptr_t>(src.bits) + 4 * (x0 + j) - off * intptr_t(src.rowBytes);
+    // The carry for the first output row's source row, -off.
+    int32_t first = -off;
+    c.carry = first <= 0 ? c.line.startCarry
+                         : Given(src.Row(std::min(first, m) - 1)[x0 + j], c.line.left);
+  }
+  for (int32_t y0 = 0; y0 < out.height; y0 += kBlock) {
+    int32_t y1 = std::min(out.height, y0 + kBlock);
+    for (int32_t j = 0; j < count; j += kStrip)
+      SkewStripRows(src, out, x0 + j, columns + j, std::min(kStrip, count - j), y0, y1,
+                    background);
   }
 }
 
@@ -356,14 +400,19 @@ void HorizontalShear(const PixelBuffer& src, const PixelBuffer& out,
   }
 }
 
-void VerticalShear(const PixelBuffer& src, const PixelBuffer& out,
+bool VerticalShear(const PixelBuffer& src, const PixelBuffer& out,
                    const ShearSchedule& schedule, uint32_t background) {
   background &= kColourMask;
+  // Too large for the stack of every host thread.
+  VerticalBand* band = new (std::nothrow) VerticalBand;
+  if (band == nullptr) return false;
   Schedule columns(schedule);
-  SkewLine lines[kStrip];
-  for (int32_t x0 = 0; x0 < src.width; x0 += kStrip) {
-    int32_t count = std::min(kStrip, src.width - x0);
-    for (int32_t j = 0; j < count; ++j) PrepareLine(lines[j], columns.Next(), background);
-    SkewStrip(src, out, x0, count, lines, background);
+  for (int32_t x0 = 0; x0 < src.width; x0 += kBand) {
+    int32_t count = std::min(kBand, src.width - x0);
+    for (int32_t j = 0; j < count; ++j)
+      PrepareLine(band->columns[j].line, columns.Next(), background);
+    SkewBand(src, out, x0, count, band->columns, background);
   }
+  delete band;
+  return true;
 }

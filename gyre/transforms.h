@@ -37,5 +37,6 @@ struct ShearSchedule {
 // background. The output's lines are as long as the output is wide (or high).
 void HorizontalShear(const PixelBuffer& source, const PixelBuffer& output,
                      const ShearSchedule& schedule, uint32_t background);
-void VerticalShear(const PixelBuffer& source, const PixelBuffer& output,
+// False, with nothing written, when its working memory cannot be had.
+bool VerticalShear(const PixelBuffer& source, const PixelBuffer& output,
                    const ShearSchedule& schedule, uint32_t background);

@@ -11,9 +11,11 @@ namespace {
 struct Size {
   int32_t w, h;
 };
-// Single pixels, lines, odd and even sides, and sides beyond one tile or strip.
-const Size kSizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 5}, {8, 4},   {4, 8},
-                       {16, 16}, {17, 13}, {70, 33}, {33, 70}, {130, 3}, {3, 130}};
+// Single pixels, lines, odd and even sides, and sides beyond one tile, strip
+// or band of the walks.
+const Size kSizes[] = {{1, 1},   {1, 9},   {9, 1},   {2, 2},   {3, 5},  {8, 4},
+                       {4, 8},   {16, 16}, {17, 13}, {70, 33}, {33, 70}, {130, 3},
+                       {3, 130}, {1100, 5}, {5, 1100}};
 
 std::string SizeText(const Size& s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
 
