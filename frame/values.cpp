@@ -39,3 +39,15 @@ int32_t ReadIntProperty(REALobject object, const char* name) {
   if (host::REALGetPropValueInt(object, name, &value)) return value;
   return 0;
 }
+
+void ReleaseHeld(REALobject* reference) {
+  if (*reference == nullptr) return;
+  host::REALUnlockObject(*reference);
+  *reference = nullptr;
+}
+
+void ReleaseHeld(REALstring* reference) {
+  if (*reference == nullptr) return;
+  host::REALUnlockString(*reference);
+  *reference = nullptr;
+}

@@ -18,3 +18,9 @@ const char* HostStringBytes(REALstring string, int32_t* count);
 
 // An integer property of a host object, 0 when it cannot be read.
 int32_t ReadIntProperty(REALobject object, const char* name);
+
+// Clears a field or variable that holds one reference, giving that reference
+// back first; nil stays nil and costs nothing. For destructors and for byref
+// variables a routine empties.
+void ReleaseHeld(REALobject* reference);
+void ReleaseHeld(REALstring* reference);

@@ -6,6 +6,7 @@
 
 #include "frame/host.h"
 #include "frame/stubs.h"
+#include "frame/values.h"
 #include "orchard.h"
 
 namespace {
@@ -23,18 +24,7 @@ struct BooleanSlot {
 
 // A string or object field holds one reference of its own (the host's setter
 // takes it); the host never drops it when the object dies, so the destructor
-// gives it back and leaves nil behind.
-void ReleaseStringField(REALstring& field) {
-  if (field == nullptr) return;
-  host::REALUnlockString(field);
-  field = nullptr;
-}
-
-void ReleaseObjectField(REALobject& field) {
-  if (field == nullptr) return;
-  host::REALUnlockObject(field);
-  field = nullptr;
-}
+// gives it back and leaves nil behind (ReleaseHeld).
 
 // --- AliasInfoXKZ -----------------------------------------------------------
 
@@ -86,11 +76,11 @@ void SetVolumeCreateDate(REALobject alias, int32_t, double value) {
 
 void DestroyAliasInfo(REALobject alias) {
   AliasInfoData* data = AliasInfo(alias);
-  ReleaseStringField(data->pathString);
-  ReleaseStringField(data->volumeName);
-  ReleaseStringField(data->targetName);
-  ReleaseStringField(data->fileCreator);
-  ReleaseStringField(data->fileType);
+  ReleaseHeld(&data->pathString);
+  ReleaseHeld(&data->volumeName);
+  ReleaseHeld(&data->targetName);
+  ReleaseHeld(&data->fileCreator);
+  ReleaseHeld(&data->fileType);
 }
 
 // A property the host reads and writes itself, at param within the data.
@@ -137,7 +127,7 @@ static_assert(offsetof(CGSessionData, userName) == 8, "session layout");
 static_assert(sizeof(CGSessionData) == 20, "session layout");
 
 void DestroyCGSession(REALobject session) {
-  ReleaseStringField(InstanceData<CGSessionData>(cgSessionClass, session)->userName);
+  ReleaseHeld(&InstanceData<CGSessionData>(cgSessionClass, session)->userName);
 }
 
 PropertyDefinition cgSessionProperties[] = {
@@ -159,7 +149,7 @@ struct PermissionsData {
 static_assert(sizeof(PermissionsData) == 16, "permissions layout");
 
 void DestroyPermissions(REALobject permissions) {
-  ReleaseObjectField(InstanceData<PermissionsData>(permissionsClass, permissions)->hidden);
+  ReleaseHeld(&InstanceData<PermissionsData>(permissionsClass, permissions)->hidden);
 }
 
 PropertyDefinition permissionsProperties[] = {

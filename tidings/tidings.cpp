@@ -6,18 +6,6 @@
 #include "frame/host.h"
 #include "frame/plugin.h"
 
-void ReleaseHeld(REALobject* reference) {
-  if (*reference == nullptr) return;
-  host::REALUnlockObject(*reference);
-  *reference = nullptr;
-}
-
-void ReleaseHeld(REALstring* reference) {
-  if (*reference == nullptr) return;
-  host::REALUnlockString(*reference);
-  *reference = nullptr;
-}
-
 // The record classes first: the listeners' declarations name them.
 void PluginEntry() {
   RegisterClassForHost(&scrapClass);

@@ -6,6 +6,7 @@
 
 #include "frame/host_types.h"
 #include "frame/records.h"
+#include "frame/values.h"
 
 // Booleans are one byte at the start of a 4-byte slot; the slot's other three
 // bytes belong to nobody. Reference fields hold one host reference each.
@@ -42,10 +43,6 @@ struct CarbonStatusData {
 static_assert(offsetof(CarbonStatusData, available) == 4, "Available");
 static_assert(sizeof(CarbonStatusData) == 16, "status data");
 
-// Clears a field or variable that holds one reference, giving that reference
-// back first; nil stays nil and costs nothing.
-void ReleaseHeld(REALobject* reference);
-void ReleaseHeld(REALstring* reference);
 
 // records.cpp
 extern ClassDefinition scrapClass;
