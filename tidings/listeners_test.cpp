@@ -149,6 +149,11 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const PeriodCase kPeriods[] = {
     {"Period", ref::Value::Int(1500), 1500, 1.5},
     {"Period", ref::Value::Int(-250), -250, -0.25},
+    // Stored as N / 1000.0, a whole period reads back whole though the
+    // product in milliseconds falls just short of it.
+    {"Period", ref::Value::Int(1001), 1001, 1.001},
+    {"Period", ref::Value::Int(-1001), -1001, -1.001},
+    {"Period", ref::Value::Int(-2147483647 - 1), kIntMin, -2147483.648},
     {"Period", ref::Value::Int(2147483647), 2147483647, 2147483.647},
     {"PeriodSeconds", ref::Value::Double(0.0019999), 1, 0.0019999},
     {"PeriodSeconds", ref::Value::Double(-0.0019999), -1, -0.0019999},

@@ -1,6 +1,7 @@
 // Hot keys and timers. On Windows no hot key is installed and no timer fires;
 // what works is the timer's period, kept once in seconds and also readable
 // and assignable in milliseconds.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -85,12 +86,19 @@ void SetMode(REALobject object, uint32_t, int32_t mode) {
 
 // Milliseconds truncated toward zero. A product outside the 32-bit range, or
 // NaN, reads as the lowest integer (what the x86 conversion itself answers),
-// rather than being left to the compiler.
+// rather than being left to the compiler. A period the Period setter stored
+// reads back whole: 1001 is kept as 1.001 s, whose product 1000.9999999999999
+// would otherwise truncate to 1000.
 int32_t GetPeriod(REALobject object, uint32_t) {
-  double milliseconds = Timer(object)->periodSeconds * 1000.0;
+  double seconds = Timer(object)->periodSeconds;
+  double milliseconds = seconds * 1000.0;
   if (!(milliseconds > -2147483649.0 && milliseconds < 2147483648.0))
     return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(milliseconds);
+  double whole = std::trunc(milliseconds);
+  double away = whole + (milliseconds < 0 ? -1.0 : 1.0);
+  if (away / 1000.0 == seconds) whole = away;
+  if (!(whole > -2147483649.0 && whole < 2147483648.0)) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(whole);
 }
 
 void SetPeriod(REALobject object, uint32_t, int32_t milliseconds) {
