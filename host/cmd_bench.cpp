@@ -122,6 +122,7 @@ void Run(const BenchOptions& o) {
             release);
   }
   host.UnlockObject(source);
+  ReportHostErrors(host);
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ void Run(const PictureOptions& o) {
   if (result.type == ref::Type::Object && result.obj() != nullptr) host.UnlockObject(result.obj());
   host.UnlockObject(picture);
   doc["live"] = LiveJson(host.Live());
+  ReportHostErrors(host);
   Print(doc);
 }
 

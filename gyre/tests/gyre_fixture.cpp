@@ -33,6 +33,11 @@ void GyreTest::SetUp() {
   ASSERT_TRUE(host_.Load(ref::WindowsPath(PLUGIN_DIR "/gyre.dll"), &error)) << error;
 }
 
+// Whatever else a test checks, the plug-in must never have misused the host.
+void GyreTest::TearDown() {
+  for (const std::string& error : host_.Errors()) ADD_FAILURE() << "host noticed: " << error;
+}
+
 namespace {
 
 int BytesPerPixel(ref::PictureFormat format) {

@@ -31,6 +31,7 @@ const char* FormatName(ref::PictureFormat format);
 class GyreTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  void TearDown() override;
 
   // A picture of the format with random stored pixels (byte 3 included where
   // the format holds one); `image` gets the pixels as 32-bit words.
