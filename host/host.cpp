@@ -571,12 +571,21 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, REALobject rec
 
 uint32_t Host::Impl::DataOffset(const Registration& owner) const { return owner.dataOffset; }
 
+// A direct field is only there in an instance of the class or a subclass.
+bool Host::Impl::HasDataOf(REALobject object, const Registration& owner) {
+  ObjectInfo* info = Find(object);
+  if (info == nullptr || info->kind != ObjectKind::Instance) return false;
+  for (ClassInfo* c = info->cls; c; c = c->super)
+    if (&registrations[c->registration] == &owner) return true;
+  return false;
+}
+
 Value Host::Impl::GetProperty(REALobject object, const Registration& owner,
                               const PropertyRecord& p) {
   Type t = TypeFromName(p.type);
   if (p.getter == kDirectField) {
-    if (Find(object) == nullptr) {
-      Error("property \"" + p.name + "\" read from an object the host does not know");
+    if (!HasDataOf(object, owner)) {
+      Error("property \"" + p.name + "\" read from an object that is no " + owner.name);
       return Value::Nil(t);
     }
     Value v = LoadValue(t, reinterpret_cast<uint8_t*>(object) + DataOffset(owner) + p.param);
@@ -602,8 +611,8 @@ void Host::Impl::SetProperty(REALobject object, const Registration& owner,
                              const PropertyRecord& p, const Value& value) {
   Type t = TypeFromName(p.type);
   if (p.setter == kDirectField) {
-    if (Find(object) == nullptr)
-      return Error("property \"" + p.name + "\" written to an object the host does not know");
+    if (!HasDataOf(object, owner))
+      return Error("property \"" + p.name + "\" written to an object that is no " + owner.name);
     uint8_t* at = reinterpret_cast<uint8_t*>(object) + DataOffset(owner) + p.param;
     // A reference field holds one reference: take one on the new value, then
     // drop the old one (in this order, so storing the same value is safe).

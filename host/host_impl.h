@@ -143,6 +143,7 @@ struct Host::Impl {
   void SetProperty(REALobject object, const Registration& owner, const PropertyRecord& p,
                    const Value& value);
   uint32_t DataOffset(const Registration& owner) const;
+  bool HasDataOf(REALobject object, const Registration& owner);
 };
 
 // Text conversion between the encoding codes the host knows; false when the
