@@ -21,6 +21,13 @@ struct DerivedData {
 };
 
 extern ClassDefinition baseClass;
+extern MethodDefinition baseShared[1];
+
+constexpr ClassDefinition WithShared(ClassDefinition record) {
+  record.sharedMethods = baseShared;
+  record.sharedMethodCount = 1;
+  return record;
+}
 extern ClassDefinition derivedClass;
 
 BaseData* Base(REALobject o) { return InstanceData<BaseData>(baseClass, o); }
@@ -47,6 +54,13 @@ void DerivedConstructor(REALobject o) {
   Show("FixDerived constructor");
 }
 void DerivedDestructor(REALobject) { Show("FixDerived destructor"); }
+
+// A shared method: no object comes first.
+REALobject Make(int32_t count) {
+  REALobject o = host::PluginNewInstance("FixBase");
+  if (o) Base(o)->count = count;
+  return o;
+}
 
 int32_t GetDoubled(REALobject o, int32_t param) { return Base(o)->count * 2 + param; }
 void SetDoubled(REALobject o, int32_t param, int32_t value) { Base(o)->count = value - param; }
@@ -160,6 +174,10 @@ MethodDefinition baseMethods[] = {
     METHOD(InDebug, nullptr, "InDebug as boolean", 4),
 };
 
+MethodDefinition baseShared[] = {
+    METHOD(Make, nullptr, "Make(count as integer) as FixBase", 4),
+};
+
 MethodDefinition derivedMethods[] = {
     METHOD(Ratio, nullptr, "Ratio as double", 0),
 };
@@ -186,10 +204,10 @@ MethodDefinition globalMethods[] = {
     METHOD(Triple, nullptr, "FixTriple(x as double) as double", 0),
 };
 
-ClassDefinition baseClass =
+ClassDefinition baseClass = WithShared(
     ClassRecord("FixBase", nullptr, sizeof(BaseData), ROUTINE(BaseConstructor),
                 ROUTINE(BaseDestructor), baseProperties, COUNT_OF(baseProperties), baseMethods,
-                COUNT_OF(baseMethods), nullptr, 0, 4);
+                COUNT_OF(baseMethods), nullptr, 0, 4));
 ClassDefinition derivedClass =
     ClassRecord("FixDerived", "FixBase", sizeof(DerivedData), ROUTINE(DerivedConstructor),
                 ROUTINE(DerivedDestructor), derivedProperties, COUNT_OF(derivedProperties),

@@ -265,6 +265,27 @@ TEST_F(HostModel, HostsBefore59ReadTwelveByteMethodRecords) {
   }
 }
 
+TEST_F(HostModel, SharedMethodsFromHost200604OnAndCalledWithoutAnObject) {
+  for (double version : {2006.03, 2006.04}) {
+    ref::HostOptions options;
+    options.version = version;
+    Start(options);
+    const ref::Registration* base = host->FindClass("FixBase");
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->sharedMethods.size(), version >= 2006.04 ? 1u : 0u) << "version " << version;
+    if (version >= 2006.04) {
+      ref::Value made = Call(nullptr, "FixBase", "Make(count as integer) as FixBase",
+                             {ref::Value::Int(12)});
+      ASSERT_NE(made.obj(), nullptr);
+      EXPECT_EQ(host->Get(made.obj(), "FixBase", "Count").i, 12);
+      host->UnlockObject(made.obj());
+    }
+    host->ClearMessages();
+    TearDown();
+    host.reset();
+  }
+}
+
 TEST_F(HostModel, FaultsWithheldEntriesAndDebugMode) {
   ref::HostOptions options;
   options.without = {"REALConvertString"};
