@@ -105,7 +105,9 @@ struct EventRecord {
 
 struct Registration {
   std::string entry;  // host entry that received it
-  // Classes and extensions:
+  // Class, extended host class or module name; for a global method the
+  // method's name. The fields below name and up to sharedMethods are those of
+  // classes and extensions.
   std::string name;
   std::optional<std::string> super;
   uint32_t flags = 0;
@@ -116,7 +118,7 @@ struct Registration {
   std::vector<PropertyRecord> properties;
   std::vector<MethodRecord> methods;  // also a module's methods, or the one global method
   std::vector<EventRecord> events;
-  std::vector<MethodRecord> sharedMethods;
+  std::vector<MethodRecord> sharedMethods;  // read from hosts of 2006.04 on
   const void* record = nullptr;  // the record as handed over
   std::string plugin;            // file name of the plug-in that registered it
   int load = 0;                  // which Load call (1, 2, ...) registered it
