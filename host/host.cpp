@@ -947,6 +947,7 @@ void Host::UnlockString(REALstring string) { impl_->UnlockString(string); }
 
 LiveCounts Host::Live() const {
   LiveCounts n;
+  n.locks = impl_->orphanLocks;
   n.objects = static_cast<int>(impl_->objects.size());
   n.strings = static_cast<int>(impl_->strings.size());
   for (const auto& entry : impl_->objects)

@@ -90,6 +90,7 @@ struct Host::Impl {
   std::unordered_map<void*, ObjectInfo> objects;
   std::set<StringRecord*> strings;
   void* application = nullptr;
+  int orphanLocks = 0;  // description locks still open when their picture went away
 
   // Entry gate: logs the call; false when the entry is withheld or meant to
   // fail on this call.

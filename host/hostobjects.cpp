@@ -179,9 +179,11 @@ REALobject Host::Impl::Application() {
 void Host::Impl::ReleaseHostObject(ObjectInfo& info, bool teardown) {
   switch (info.kind) {
     case ObjectKind::Picture:
-      if (info.picture.locks && !teardown)
+      if (info.picture.locks && !teardown) {
         Error("a picture went away with " + std::to_string(info.picture.locks) +
               " description locks open");
+        orphanLocks += info.picture.locks;  // still counted: they were never ended
+      }
       DeleteObject(info.picture.bitmap);
       break;
     case ObjectKind::Graphics:

@@ -114,6 +114,12 @@ REALstring DescribePicture(REALpicture p) {
   return BuildHostString(text, static_cast<int32_t>(std::strlen(text)), kEncodingASCII);
 }
 
+// Locks the description and, on purpose, never ends the lock.
+bool LeakLock(REALpicture p) {
+  REALpictureDescription d = {};
+  return host::REALLockPictureDescription(p, &d, 7);
+}
+
 typedef void (*DrawPictureFn)(REALgraphics, REALpicture, int32_t, int32_t, int32_t, int32_t,
                               int32_t, int32_t, int32_t, int32_t);
 
@@ -190,6 +196,7 @@ MethodDefinition pictureMethods[] = {
     METHOD(DescribePicture, nullptr, "DescribeXKZ as string", 0),
     METHOD(DrawInto, nullptr, "DrawIntoXKZ(width as integer, height as integer, x as integer, y as integer, dw as integer, dh as integer, sx as integer, sy as integer, sw as integer, sh as integer) as picture", 0),
     METHOD(Dimension, nullptr, "DimensionXKZ(name as string) as integer", 0),
+    METHOD(LeakLock, nullptr, "LeakLockXKZ as boolean", 0),
 };
 MethodDefinition windowMethods[] = {
     METHOD(WindowHandle, nullptr, "HandleXKZ as integer", 0),

@@ -325,6 +325,19 @@ TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
   host->ClearMessages();
 }
 
+TEST(HostAccounting, ALockLeftOpenStaysCountedAfterItsPictureWent) {
+  ref::Host host;
+  std::string error;
+  ASSERT_TRUE(host.Load(ref::WindowsPath(kFixture), &error)) << error;
+  REALpicture p = host.NewPicture(2, 2);
+  std::vector<ref::Arg> none;
+  EXPECT_TRUE(host.Call(p, "Picture", "LeakLockXKZ as boolean", none).i);
+  EXPECT_EQ(host.LockCount(p), 1);
+  host.UnlockObject(p);
+  EXPECT_EQ(Counts(host.Live()), "0 objects, 0 strings, 1 locks");
+  EXPECT_EQ(host.Errors().size(), 1u) << "the picture went away locked";
+}
+
 TEST_F(HostModel, PicturesAreDibSectionsInFourFormats) {
   struct Case {
     ref::PictureFormat format;
