@@ -15,6 +15,7 @@ const double kVersionWithMethodFlags = 5.9;
 const double kVersionWithSharedMethods = 2006.04;
 // More records than any plug-in hands over: a count this large is a stray word.
 const uint32_t kMaxRecords = 100000;
+const uint32_t kMaxDataSize = 1 << 24;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -226,6 +227,8 @@ void Host::Impl::RegisterClass(ClassDefinition* rec, const char* entry, bool ext
   r.plugin = currentPlugin;
   r.load = loads;
 
+  if (r.dataSize > kMaxDataSize)
+    return LoadFailure(label + ": implausible instance data size " + std::to_string(r.dataSize));
   if (rec->propertyCount != 0 && rec->properties == nullptr)
     return LoadFailure(label + ": " + std::to_string(rec->propertyCount) +
                        " properties but no property list");
