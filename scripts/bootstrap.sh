@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build needs on Debian (as root, idempotently), configures
-# and builds into build/, and prepares build/wineprefix with the null display
-# driver. Sourced by main.sh and test.sh.
+# Installs what the build needs on Debian (as root, idempotently), prepares
+# build/wineprefix with the null display driver and starts its persistent
+# wineserver, then configures and builds into build/. Sourced by main.sh and
+# test.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
@@ -20,10 +21,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw32-toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)"
-
+mkdir -p "$build"
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -39,3 +37,9 @@ fi
 # One persistent wineserver for the whole run; every Wine process joins it.
 wineserver -p </dev/null >/dev/null 2>&1 || true
 stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wineserver EXIT
+
+# The build runs plughost under Wine to write the API reference pages.
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw32-toolchain.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)"

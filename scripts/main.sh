@@ -2,7 +2,6 @@
 # Sets up, builds, and runs the main job: every plug-in in the reference host.
 set -euo pipefail
 source "$(dirname "$0")/bootstrap.sh"
-trap stop_wineserver EXIT
 cd "$build"
 out=$root/out/pictures
 mkdir -p "$out"
