@@ -110,7 +110,7 @@ class Prober {
     for (const ref::Param& p : m.parsed.params)
       args.push_back(p.byref ? ref::Arg::ByRef(Neutral(p.type)) : ref::Arg(Neutral(p.type)));
     size_t firstMessage = host_.Messages().size();
-    ref::Value v = host_.Invoke(m.function, m.parsed, receiver, withReceiver, args);
+    ref::Value v = host_.CallRecord(receiver, m, withReceiver, args);
     Json result;
     result["type"] = m.parsed.resultName.empty() ? "none" : Lower(m.parsed.resultName);
     if (m.parsed.result != ref::Type::None) result["value"] = ValueJson(host_, v);

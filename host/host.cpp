@@ -184,11 +184,13 @@ bool Host::Impl::ReadMethods(const void* list, uint32_t count, bool legacy,
     const char* text;
     if (legacy) {
       const LegacyMethodDefinition& r = static_cast<const LegacyMethodDefinition*>(list)[i];
+      m.record = &r;
       m.function = r.function;
       m.setter = r.setter;
       text = r.declaration;
     } else {
       const MethodDefinition& r = static_cast<const MethodDefinition*>(list)[i];
+      m.record = &r;
       m.function = r.function;
       m.setter = r.setter;
       text = r.declaration;
@@ -248,6 +250,7 @@ void Host::Impl::RegisterClass(ClassDefinition* rec, const char* entry, bool ext
     p.getter = d.getter;
     p.setter = d.setter;
     p.param = d.param;
+    p.record = &d;
     r.properties.push_back(p);
   }
   bool legacy = !(answeredVersion >= kVersionWithMethodFlags);
@@ -375,7 +378,8 @@ REALobject Host::Impl::NewInstance(const std::string& className) {
   std::vector<ClassInfo*> chain;
   for (ClassInfo* c = cls; c; c = c->super) chain.push_back(c);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if ((*it)->constructor) reinterpret_cast<void (*)(REALobject)>((*it)->constructor)(object);
+    if ((*it)->constructor && InPlace(**it))
+      reinterpret_cast<void (*)(REALobject)>((*it)->constructor)(object);
   return object;
 }
 
@@ -400,7 +404,7 @@ void Host::Impl::Destroy(void* object, ObjectInfo& info) {
   info.dying = true;
   if (info.kind == ObjectKind::Instance) {
     for (ClassInfo* c = info.cls; c; c = c->super)
-      if (c->destructor) reinterpret_cast<void (*)(void*)>(c->destructor)(object);
+      if (c->destructor && InPlace(*c)) reinterpret_cast<void (*)(void*)>(c->destructor)(object);
   } else {
     ReleaseHostObject(info, false);
   }
@@ -572,6 +576,31 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, REALobject rec
   return result;
 }
 
+bool Host::Impl::InPlace(const MethodRecord& m) {
+  // Both forms begin with the function and setter words.
+  const auto* r = static_cast<const LegacyMethodDefinition*>(m.record);
+  if (r == nullptr || (r->function == m.function && r->setter == m.setter)) return true;
+  Error("the record of \"" + m.declaration + "\" changed after registration");
+  return false;
+}
+
+bool Host::Impl::InPlace(const PropertyRecord& p) {
+  const PropertyDefinition* r = p.record;
+  if (r == nullptr || (r->getter == p.getter && r->setter == p.setter && r->param == p.param))
+    return true;
+  Error("the record of property \"" + p.name + "\" changed after registration");
+  return false;
+}
+
+bool Host::Impl::InPlace(const ClassInfo& c) {
+  const auto* r = static_cast<const ClassDefinition*>(registrations[c.registration].record);
+  if (r->constructor == c.constructor && r->destructor == c.destructor &&
+      r->dataOffset == c.dataOffset)
+    return true;
+  Error("the record of class " + c.name + " changed after registration");
+  return false;
+}
+
 uint32_t Host::Impl::DataOffset(const Registration& owner) const { return owner.dataOffset; }
 
 // A direct field is only there in an instance of the class or a subclass.
@@ -586,6 +615,7 @@ bool Host::Impl::HasDataOf(REALobject object, const Registration& owner) {
 Value Host::Impl::GetProperty(REALobject object, const Registration& owner,
                               const PropertyRecord& p) {
   Type t = TypeFromName(p.type);
+  if (!InPlace(p)) return Value::Nil(t);
   if (p.getter == kDirectField) {
     if (!HasDataOf(object, owner)) {
       Error("property \"" + p.name + "\" read from an object that is no " + owner.name);
@@ -613,6 +643,7 @@ Value Host::Impl::GetProperty(REALobject object, const Registration& owner,
 void Host::Impl::SetProperty(REALobject object, const Registration& owner,
                              const PropertyRecord& p, const Value& value) {
   Type t = TypeFromName(p.type);
+  if (!InPlace(p)) return;
   if (p.setter == kDirectField) {
     if (!HasDataOf(object, owner))
       return Error("property \"" + p.name + "\" written to an object that is no " + owner.name);
@@ -806,8 +837,15 @@ Value Host::Call(REALobject receiver, const std::string& owner, const std::strin
     impl_->Error("no member \"" + declaration + "\" of " + (owner.empty() ? "globals" : owner));
     return Value();
   }
+  if (!impl_->InPlace(*found.method)) return Value::Nil(found.method->parsed.result);
   return impl_->Invoke(found.method->function, found.method->parsed, receiver,
                        found.passReceiver, args);
+}
+
+Value Host::CallRecord(REALobject receiver, const MethodRecord& method, bool passReceiver,
+                       std::vector<Arg>& args) {
+  if (!impl_->InPlace(method)) return Value::Nil(method.parsed.result);
+  return impl_->Invoke(method.function, method.parsed, receiver, passReceiver, args);
 }
 
 Value Host::Call(REALobject receiver, const std::string& owner, const std::string& declaration) {
@@ -831,6 +869,7 @@ void Host::Assign(REALobject receiver, const std::string& owner, const std::stri
     impl_->Error("\"" + declaration + "\" cannot be assigned to");
     return;
   }
+  if (!impl_->InPlace(*found.method)) return;
   const Declaration& d = found.method->parsed;
   Declaration setter;
   setter.name = d.name;

@@ -87,6 +87,10 @@ struct MethodRecord {
   void* function = nullptr;
   void* setter = nullptr;
   Declaration parsed;
+  // The record in place (a MethodDefinition, or the 12-byte form when flags
+  // is absent). Before each call the host checks that its routine words still
+  // say what was registered: the host keeps reading the records it was given.
+  const void* record = nullptr;
 };
 
 struct PropertyRecord {
@@ -97,6 +101,7 @@ struct PropertyRecord {
   void* getter = nullptr;  // kDirectField for the direct-field marker
   void* setter = nullptr;
   uint32_t param = 0;
+  const PropertyDefinition* record = nullptr;  // in place, checked like a method's
 };
 
 struct EventRecord {
@@ -215,6 +220,9 @@ class Host {
   Value Call(REALobject receiver, const std::string& owner, const std::string& declaration,
              std::vector<Arg>& args);
   Value Call(REALobject receiver, const std::string& owner, const std::string& declaration);
+  // Calls a method record's routine: receiver first when passReceiver.
+  Value CallRecord(REALobject receiver, const MethodRecord& method, bool passReceiver,
+                   std::vector<Arg>& args);
   // Calls a routine directly: receiver first when passReceiver (class and
   // extension members), then the arguments, read by the declaration.
   Value Invoke(void* function, const Declaration& declaration, REALobject receiver,

@@ -143,6 +143,11 @@ struct Host::Impl {
   Value GetProperty(REALobject object, const Registration& owner, const PropertyRecord& p);
   void SetProperty(REALobject object, const Registration& owner, const PropertyRecord& p,
                    const Value& value);
+  // False (with an error) when a record's routine words in place are no
+  // longer those registered: the plug-in changed or freed a record.
+  bool InPlace(const MethodRecord& m);
+  bool InPlace(const PropertyRecord& p);
+  bool InPlace(const ClassInfo& c);
   uint32_t DataOffset(const Registration& owner) const;
   bool HasDataOf(REALobject object, const Registration& owner);
 };

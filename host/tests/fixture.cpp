@@ -29,6 +29,7 @@ constexpr ClassDefinition WithShared(ClassDefinition record) {
   return record;
 }
 extern ClassDefinition derivedClass;
+extern MethodDefinition baseMethods[];
 
 BaseData* Base(REALobject o) { return InstanceData<BaseData>(baseClass, o); }
 DerivedData* Derived(REALobject o) { return InstanceData<DerivedData>(derivedClass, o); }
@@ -96,6 +97,11 @@ int32_t Length(REALobject, REALstring s) {
 REALstring Convert(REALobject, REALstring s, int32_t encoding) {
   return host::REALConvertString(s, static_cast<uint32_t>(encoding));
 }
+int32_t Returns257(REALobject);
+// Points the record of "Low as boolean" at another routine after
+// registration, which a host reading records in place must notice.
+void Tamper(REALobject) { baseMethods[2].function = ROUTINE(Returns257); }
+
 REALobject Child(REALobject) { return host::PluginNewInstance("FixDerived"); }
 double Ratio(REALobject o) { return Derived(o)->ratio; }
 bool InDebug(REALobject) { return host::REALInDebugMode(); }
@@ -178,6 +184,7 @@ MethodDefinition baseMethods[] = {
     METHOD(Convert, nullptr, "Convert(s as string, encoding as integer) as string", 4),
     METHOD(Child, nullptr, "Child as FixDerived", 4),
     METHOD(InDebug, nullptr, "InDebug as boolean", 4),
+    METHOD(Tamper, nullptr, "Tamper", 4),
 };
 
 MethodDefinition baseShared[] = {

@@ -22,6 +22,7 @@ std::string Counts(const ref::LiveCounts& n) {
 class HostModel : public ::testing::Test {
  protected:
   void Start(const ref::HostOptions& options = ref::HostOptions()) {
+    host.reset();  // one host at a time: the old one goes first
     host.reset(new ref::Host(options));
     std::string error;
     ASSERT_TRUE(host->Load(ref::WindowsPath(kFixture), &error)) << error;
@@ -249,7 +250,7 @@ TEST_F(HostModel, HostsBefore59ReadTwelveByteMethodRecords) {
                         (c.withoutVersionEntry ? " without REALGetRBVersion" : "");
     const ref::Registration* base = host->FindClass("FixBase");
     ASSERT_NE(base, nullptr) << label;
-    ASSERT_EQ(base->methods.size(), 11u) << label;
+    ASSERT_EQ(base->methods.size(), 12u) << label;
     EXPECT_EQ(base->methods[1].declaration, "Half(x as single) as single") << label;
     for (const ref::MethodRecord& m : base->methods)
       EXPECT_EQ(m.flags, c.legacy ? std::nullopt : std::optional<uint32_t>(4))
@@ -322,6 +323,20 @@ TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
   host->UnlockObject(reinterpret_cast<REALobject>(&bogus));
   EXPECT_EQ(host->Errors().size(), 1u) << "dropping an unknown object is noticed";
   host->ClearErrors();
+
+  o = host->NewInstance("FixBase");
+  Call(o, "FixBase", "Tamper");
+  EXPECT_FALSE(Call(o, "FixBase", "Low as boolean").i) << "called through a changed record";
+  ASSERT_EQ(host->Errors().size(), 1u);
+  EXPECT_EQ(host->Errors()[0], "the record of \"Low as boolean\" changed after registration");
+  host->ClearErrors();
+  host->UnlockObject(o);
+  // The next host loads the DLL afresh, records as shipped.
+  Start();
+  o = host->NewInstance("FixBase");
+  EXPECT_FALSE(Call(o, "FixBase", "Low as boolean").i);
+  EXPECT_TRUE(host->Errors().empty()) << "the DLL was not unloaded with its host";
+  host->UnlockObject(o);
   host->ClearMessages();
 }
 
