@@ -479,6 +479,31 @@ TEST(HostLoad, MalformedRecordsAreRefusedWithTheRecordNamed) {
   }
 }
 
+TEST(HostLoad, ASuperclassIsFoundAmongTheClassesOfEveryLoadedPlugin) {
+  const std::string sub = ref::WindowsPath(PLUGIN_DIR "/hostfixture_sub.dll");
+  std::string error;
+  {
+    ref::Host alone;
+    EXPECT_FALSE(alone.Load(sub, &error));
+    EXPECT_NE(error.find("superclass \"FixBase\" is not registered"), std::string::npos) << error;
+  }
+  ref::Host host;
+  ASSERT_TRUE(host.Load(ref::WindowsPath(kFixture), &error)) << error;
+  ASSERT_TRUE(host.Load(sub, &error)) << error;
+  const ref::Registration* base = host.FindClass("FixBase");
+  const ref::Registration* derived = host.FindClass("FixSub");
+  ASSERT_TRUE(base && derived);
+  EXPECT_EQ(derived->plugin, "hostfixture_sub.dll");
+  EXPECT_GE(derived->dataOffset, base->dataOffset + base->dataSize);
+  REALobject o = host.NewInstance("FixSub");
+  EXPECT_EQ(host.Messages(), (std::vector<std::string>{"FixBase constructor", "FixSub constructor"}));
+  EXPECT_EQ(host.Get(o, "FixSub", "Count").i, 7) << "inherited from the other plug-in's class";
+  EXPECT_EQ(host.Get(o, "FixSub", "Own").i, 99);
+  host.UnlockObject(o);
+  EXPECT_EQ(Counts(host.Live()), Counts(ref::LiveCounts()));
+  EXPECT_TRUE(host.Errors().empty());
+}
+
 TEST(HostLoad, MissingFilesAndEntryPointsAreReported) {
   ref::Host host;
   std::string error;

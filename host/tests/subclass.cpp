@@ -1,0 +1,29 @@
+// hostfixture_sub: a class whose superclass another plug-in registers
+// (FixBase of hostfixture), found by name across the loaded plug-ins.
+#include <cstring>
+
+#include "frame/plugin.h"
+#include "frame/values.h"
+
+namespace {
+
+extern ClassDefinition subClass;
+
+void SubConstructor(REALobject o) {
+  *InstanceData<int32_t>(subClass, o) = 99;
+  REALstring s = BuildHostString("FixSub constructor", 18, kEncodingASCII);
+  host::RuntimeMsgBox(s);
+  host::REALUnlockString(s);
+}
+
+PropertyDefinition subProperties[] = {
+    PROPERTY(nullptr, "Own", "integer", 0, kDirectField, kDirectField, 0),
+};
+
+ClassDefinition subClass = ClassRecord("FixSub", "FixBase", 4, ROUTINE(SubConstructor), nullptr,
+                                       subProperties, COUNT_OF(subProperties), nullptr, 0,
+                                       nullptr, 0, 0);
+
+}  // namespace
+
+void PluginEntry() { PluginRegisterClass(&subClass); }
