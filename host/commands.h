@@ -56,6 +56,8 @@ void AddProbeCommand(CLI::App& app);
 // picture GYRE.dll MEMBER IN OUT [--format ...] [--angle A] [--background 0xRRGGBB]
 //         [--width W --height H]
 void AddPictureCommand(CLI::App& app);
+// reference PLUGIN.dll: Markdown written from the registered records
+void AddReferenceCommand(CLI::App& app);
 // bench GYRE.dll [--width W --height H --repeat N --angle A]
 void AddBenchCommand(CLI::App& app);
 

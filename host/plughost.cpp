@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   plughost::AddProbeCommand(app);
   plughost::AddPictureCommand(app);
   plughost::AddBenchCommand(app);
+  plughost::AddReferenceCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Error& e) {

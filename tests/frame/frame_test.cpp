@@ -82,7 +82,9 @@ TEST_P(FrameVersions, MethodRecordsAndSharedMethodsFollowTheHostVersion) {
   // 12-byte list and at word 6 of a 16-byte one.
   int stride = c.legacyRecords ? 3 : 4;
   EXPECT_STREQ(reinterpret_cast<const char*>(ListWord(*module, stride + 2)), "EmptyText as string");
-  if (!c.legacyRecords) EXPECT_EQ(module->methods[2].flags, 4u);
+  if (!c.legacyRecords) {
+    EXPECT_EQ(module->methods[2].flags, 4u);
+  }
 
   if (c.sharedAsGlobals) {
     EXPECT_TRUE(cls->sharedMethods.empty());
