@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -404,7 +403,7 @@ bool VerticalShear(const PixelBuffer& src, const PixelBuffer& out,
                    const ShearSchedule& schedule, uint32_t background) {
   background &= kColourMask;
   // Too large for the stack of every host thread.
-  VerticalBand* band = new (std::nothrow) VerticalBand;
+  VerticalBand* band = static_cast<VerticalBand*>(GlobalAlloc(GMEM_FIXED, sizeof(VerticalBand)));
   if (band == nullptr) return false;
   Schedule columns(schedule);
   for (int32_t x0 = 0; x0 < src.width; x0 += kBand) {
@@ -413,6 +412,6 @@ bool VerticalShear(const PixelBuffer& src, const PixelBuffer& out,
       PrepareLine(band->columns[j].line, columns.Next(), background);
     SkewBand(src, out, x0, count, band->columns, background);
   }
-  delete band;
+  GlobalFree(band);
   return true;
 }
