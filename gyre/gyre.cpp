@@ -9,7 +9,7 @@
 
 namespace {
 
-typedef void (*PixelWork)(const PixelBuffer& source, const PixelBuffer& output);
+typedef bool (*PixelWork)(const PixelBuffer& source, const PixelBuffer& output);
 typedef bool (*InPlaceWork)(const PixelBuffer& buffer);
 
 // The frame of every member that returns a new picture: the source locked
@@ -25,9 +25,13 @@ REALpicture NewPicture(REALpicture picture, bool turned, PixelWork work) {
     ReleaseSource(source);
     return nullptr;
   }
-  work(source, output);
+  bool done = work(source, output);
   REALpicture result = FinishOutput(output);
   ReleaseSource(source);
+  if (!done) {
+    host::REALUnlockObject(result);
+    return nullptr;
+  }
   return result;
 }
 

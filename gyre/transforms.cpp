@@ -36,11 +36,15 @@ void ReverseRowInPlace(uint32_t* row, int32_t width) {
 }
 
 // ---------------------------------------------------------------------------
-// Quarter turns. Both walk the output in square tiles, so that the source
-// rows a tile reads and the output rows it writes stay in cache; inside a
-// tile, 4 x 4 blocks are turned in registers.
+// Quarter turns. The source is read in groups of up to 256 rows, 64 columns
+// at a time, copied first to a small buffer: rows a power of two apart would
+// otherwise all fall in the same cache sets. From the buffer, 4 x 4 blocks are
+// turned in registers and every output row the group reaches gets its pixels
+// as whole cache lines, one after another, with streaming stores where the
+// rows allow, so no output line is read or written twice.
 
-const int32_t kTile = 64;
+const int32_t kTurnRows = 256;
+const int32_t kTurnColumns = 64;
 
 inline void Transpose4(__m128i& r0, __m128i& r1, __m128i& r2, __m128i& r3) {
   __m128i t0 = _mm_unpacklo_epi32(r0, r1);  // a0 b0 a1 b1
@@ -56,86 +60,81 @@ inline void Transpose4(__m128i& r0, __m128i& r1, __m128i& r2, __m128i& r3) {
 inline __m128i Load(const uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
-inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// Output (y, W-1-x) := source (x, y), for the source block x in [x0, x1),
-// y in [y0, y1).
-void Rotate90Tile(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t x1,
-                  int32_t y0, int32_t y1) {
-  const int32_t w = src.width;
-  int32_t y = y0;
-  for (; y + 4 <= y1; y += 4) {
-    const uint32_t* s0 = src.Row(y);
-    const uint32_t* s1 = src.Row(y + 1);
-    const uint32_t* s2 = src.Row(y + 2);
-    const uint32_t* s3 = src.Row(y + 3);
-    int32_t x = x0;
-    for (; x + 4 <= x1; x += 4) {
-      __m128i r0 = Load(s0 + x), r1 = Load(s1 + x), r2 = Load(s2 + x), r3 = Load(s3 + x);
-      Transpose4(r0, r1, r2, r3);  // r_i = source column x+i, rows y..y+3
-      Store(out.Row(w - 1 - x) + y, r0);
-      Store(out.Row(w - 2 - x) + y, r1);
-      Store(out.Row(w - 3 - x) + y, r2);
-      Store(out.Row(w - 4 - x) + y, r3);
+template <bool kStream>
+inline void Store(uint32_t* p, __m128i v) {
+  if (kStream)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+  else
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Output (y, W-1-x) := source (x, y) for a quarter turn, output (H-1-y, x) :=
+// source (x, y) for three quarters.
+template <bool kQuarter>
+inline uint32_t* Target(const PixelBuffer& src, const PixelBuffer& out, int32_t x, int32_t y) {
+  return kQuarter ? out.Row(src.width - 1 - x) + y : out.Row(x) + (src.height - 1 - y);
+}
+
+// Source rows [y, y + rows), columns [x0, x1), through the buffer; rows is a
+// multiple of 4.
+template <bool kQuarter, bool kStream>
+void TurnGroup(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t x1, int32_t y,
+               int32_t rows, uint32_t* buffer) {
+  const int32_t n = x1 - x0;
+  for (int32_t r = 0; r < rows; ++r)
+    std::memcpy(buffer + r * kTurnColumns, src.Row(y + r) + x0, 4 * static_cast<size_t>(n));
+  // Columns are taken in the order that walks the output rows upwards: a
+  // quarter turn sends later columns to earlier rows.
+  const int32_t blocks = n / 4;
+  for (int32_t i = blocks * 4; i < n; ++i)
+    for (int32_t r = 0; r < rows; ++r)
+      *Target<kQuarter>(src, out, x0 + i, y + r) = buffer[r * kTurnColumns + i];
+  for (int32_t k = 0; k < blocks; ++k) {
+    const int32_t i = kQuarter ? 4 * (blocks - 1 - k) : 4 * k;
+    const int32_t x = x0 + i;
+    for (int32_t g = 0; g < rows; g += 4) {
+      const uint32_t* b = buffer + g * kTurnColumns + i;
+      __m128i r0 = Load(b), r1 = Load(b + kTurnColumns), r2 = Load(b + 2 * kTurnColumns),
+              r3 = Load(b + 3 * kTurnColumns);
+      Transpose4(r0, r1, r2, r3);  // r_k = source column x+k, rows y+g .. y+g+3
+      if (kQuarter) {
+        Store<kStream>(Target<true>(src, out, x + 3, y + g), r3);
+        Store<kStream>(Target<true>(src, out, x + 2, y + g), r2);
+        Store<kStream>(Target<true>(src, out, x + 1, y + g), r1);
+        Store<kStream>(Target<true>(src, out, x, y + g), r0);
+      } else {
+        // Rows y+g .. y+g+3 land in output columns from H-1-y-g down.
+        Store<kStream>(Target<false>(src, out, x, y + g + 3), _mm_shuffle_epi32(r0, 0x1B));
+        Store<kStream>(Target<false>(src, out, x + 1, y + g + 3), _mm_shuffle_epi32(r1, 0x1B));
+        Store<kStream>(Target<false>(src, out, x + 2, y + g + 3), _mm_shuffle_epi32(r2, 0x1B));
+        Store<kStream>(Target<false>(src, out, x + 3, y + g + 3), _mm_shuffle_epi32(r3, 0x1B));
+      }
     }
-    for (; x < x1; ++x) {
-      uint32_t* o = out.Row(w - 1 - x) + y;
-      o[0] = s0[x];
-      o[1] = s1[x];
-      o[2] = s2[x];
-      o[3] = s3[x];
-    }
-  }
-  for (; y < y1; ++y) {
-    const uint32_t* s = src.Row(y);
-    for (int32_t x = x0; x < x1; ++x) out.Row(w - 1 - x)[y] = s[x];
   }
 }
 
-// Output (H-1-y, x) := source (x, y).
-void Rotate270Tile(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t x1,
-                   int32_t y0, int32_t y1) {
-  const int32_t h = src.height;
-  int32_t y = y0;
-  for (; y + 4 <= y1; y += 4) {
-    const uint32_t* s0 = src.Row(y);
-    const uint32_t* s1 = src.Row(y + 1);
-    const uint32_t* s2 = src.Row(y + 2);
-    const uint32_t* s3 = src.Row(y + 3);
-    const int32_t c = h - 4 - y;  // output column of source row y + 3
-    int32_t x = x0;
-    for (; x + 4 <= x1; x += 4) {
-      __m128i r0 = Load(s0 + x), r1 = Load(s1 + x), r2 = Load(s2 + x), r3 = Load(s3 + x);
-      Transpose4(r0, r1, r2, r3);
-      // Source rows y..y+3 land in output columns h-1-y down to h-4-y.
-      Store(out.Row(x) + c, _mm_shuffle_epi32(r0, 0x1B));
-      Store(out.Row(x + 1) + c, _mm_shuffle_epi32(r1, 0x1B));
-      Store(out.Row(x + 2) + c, _mm_shuffle_epi32(r2, 0x1B));
-      Store(out.Row(x + 3) + c, _mm_shuffle_epi32(r3, 0x1B));
-    }
-    for (; x < x1; ++x) {
-      uint32_t* o = out.Row(x) + c;
-      o[0] = s3[x];
-      o[1] = s2[x];
-      o[2] = s1[x];
-      o[3] = s0[x];
-    }
+template <bool kQuarter, bool kStream>
+void TurnPixels(const PixelBuffer& src, const PixelBuffer& out, uint32_t* buffer) {
+  int32_t y = 0;
+  while (src.height - y >= 4) {
+    const int32_t rows = std::min(kTurnRows, (src.height - y) & ~3);
+    for (int32_t x0 = 0; x0 < src.width; x0 += kTurnColumns)
+      TurnGroup<kQuarter, kStream>(src, out, x0, std::min(src.width, x0 + kTurnColumns), y, rows,
+                                   buffer);
+    y += rows;
   }
-  for (; y < y1; ++y) {
-    const uint32_t* s = src.Row(y);
-    for (int32_t x = x0; x < x1; ++x) out.Row(x)[h - 1 - y] = s[x];
+  for (; y < src.height; ++y) {
+    const uint32_t* row = src.Row(y);
+    for (int32_t x = 0; x < src.width; ++x) *Target<kQuarter>(src, out, x, y) = row[x];
   }
+  if (kStream) _mm_sfence();
 }
 
-typedef void (*TileFn)(const PixelBuffer&, const PixelBuffer&, int32_t, int32_t, int32_t,
-                       int32_t);
-
-void ByTiles(const PixelBuffer& src, const PixelBuffer& out, TileFn tile) {
-  for (int32_t y0 = 0; y0 < src.height; y0 += kTile) {
-    int32_t y1 = std::min(src.height, y0 + kTile);
-    for (int32_t x0 = 0; x0 < src.width; x0 += kTile)
-      tile(src, out, x0, std::min(src.width, x0 + kTile), y0, y1);
-  }
+// Streaming stores need 16-byte aligned targets: every output row, and a
+// whole number of 4-pixel steps from its start.
+bool Streamable(const PixelBuffer& out) {
+  return out.rowBytes % 16 == 0 && reinterpret_cast<uintptr_t>(out.bits) % 16 == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -326,31 +325,47 @@ void SkewBand(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_
   }
 }
 
+template <bool kQuarter>
+bool Turn(const PixelBuffer& src, const PixelBuffer& out) {
+  // 64 KB: more than the stack of every host thread should be asked for.
+  void* buffer = GlobalAlloc(GMEM_FIXED, sizeof(uint32_t) * kTurnRows * kTurnColumns);
+  if (buffer == nullptr) return false;
+  if (Streamable(out))
+    TurnPixels<kQuarter, true>(src, out, static_cast<uint32_t*>(buffer));
+  else
+    TurnPixels<kQuarter, false>(src, out, static_cast<uint32_t*>(buffer));
+  GlobalFree(buffer);
+  return true;
+}
+
 }  // namespace
 
-void VMirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
+bool VMirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
   const size_t bytes = static_cast<size_t>(src.width) * 4;
   for (int32_t y = 0; y < src.height; ++y)
     std::memcpy(out.Row(y), src.Row(src.height - 1 - y), bytes);
+  return true;
 }
 
-void HMirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
+bool HMirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
   for (int32_t y = 0; y < src.height; ++y) ReverseRow(src.Row(y), out.Row(y), src.width);
+  return true;
 }
 
-void MirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
+bool MirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
   for (int32_t y = 0; y < src.height; ++y)
     ReverseRow(src.Row(src.height - 1 - y), out.Row(y), src.width);
+  return true;
 }
 
-void Rotate180Pixels(const PixelBuffer& src, const PixelBuffer& out) { MirrorPixels(src, out); }
-
-void Rotate90Pixels(const PixelBuffer& src, const PixelBuffer& out) {
-  ByTiles(src, out, Rotate90Tile);
+bool Rotate180Pixels(const PixelBuffer& src, const PixelBuffer& out) {
+  return MirrorPixels(src, out);
 }
 
-void Rotate270Pixels(const PixelBuffer& src, const PixelBuffer& out) {
-  ByTiles(src, out, Rotate270Tile);
+bool Rotate90Pixels(const PixelBuffer& src, const PixelBuffer& out) { return Turn<true>(src, out); }
+
+bool Rotate270Pixels(const PixelBuffer& src, const PixelBuffer& out) {
+  return Turn<false>(src, out);
 }
 
 bool VMirrorInPlace(const PixelBuffer& buf) {

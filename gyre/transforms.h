@@ -6,14 +6,15 @@
 
 #include "picture_buffer.h"
 
-// Output of the source's size.
-void VMirrorPixels(const PixelBuffer& source, const PixelBuffer& output);
-void HMirrorPixels(const PixelBuffer& source, const PixelBuffer& output);
-void MirrorPixels(const PixelBuffer& source, const PixelBuffer& output);
-void Rotate180Pixels(const PixelBuffer& source, const PixelBuffer& output);
-// Output of the source's height by its width.
-void Rotate90Pixels(const PixelBuffer& source, const PixelBuffer& output);
-void Rotate270Pixels(const PixelBuffer& source, const PixelBuffer& output);
+// Each gives false, having written nothing, when the working memory it needs
+// cannot be had. Output of the source's size:
+bool VMirrorPixels(const PixelBuffer& source, const PixelBuffer& output);
+bool HMirrorPixels(const PixelBuffer& source, const PixelBuffer& output);
+bool MirrorPixels(const PixelBuffer& source, const PixelBuffer& output);
+bool Rotate180Pixels(const PixelBuffer& source, const PixelBuffer& output);
+// Output of the source's height by its width:
+bool Rotate90Pixels(const PixelBuffer& source, const PixelBuffer& output);
+bool Rotate270Pixels(const PixelBuffer& source, const PixelBuffer& output);
 
 // In place; the vertical and two-way mirrors need one spare row and report
 // false, with the pixels untouched, when it cannot be had.
