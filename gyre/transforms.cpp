@@ -131,10 +131,13 @@ void TurnPixels(const PixelBuffer& src, const PixelBuffer& out, uint32_t* buffer
   if (kStream) _mm_sfence();
 }
 
-// Streaming stores need 16-byte aligned targets: every output row, and a
-// whole number of 4-pixel steps from its start.
+// Streaming stores need 16-byte aligned targets. Quarter turns store at
+// columns y (a multiple of 4) and three-quarter turns at H-4-y, H being the
+// output's width: aligned when every row starts aligned and the width is a
+// multiple of 4.
 bool Streamable(const PixelBuffer& out) {
-  return out.rowBytes % 16 == 0 && reinterpret_cast<uintptr_t>(out.bits) % 16 == 0;
+  return out.rowBytes % 16 == 0 && out.width % 4 == 0 &&
+         reinterpret_cast<uintptr_t>(out.bits) % 16 == 0;
 }
 
 // ---------------------------------------------------------------------------
