@@ -36,15 +36,15 @@ void ReverseRowInPlace(uint32_t* row, int32_t width) {
 }
 
 // ---------------------------------------------------------------------------
-// Quarter turns. The source is read in groups of up to 256 rows, 64 columns
+// Quarter turns. The source is read in groups of up to 128 rows, 256 columns
 // at a time, copied first to a small buffer: rows a power of two apart would
 // otherwise all fall in the same cache sets. From the buffer, 4 x 4 blocks are
 // turned in registers and every output row the group reaches gets its pixels
-// as whole cache lines, one after another, with streaming stores where the
-// rows allow, so no output line is read or written twice.
+// in one run of 128, written one after another while the run is in cache.
+// (Streaming stores were tried and measured slower here than plain ones.)
 
-const int32_t kTurnRows = 256;
-const int32_t kTurnColumns = 64;
+const int32_t kTurnRows = 128;
+const int32_t kTurnColumns = 256;
 
 inline void Transpose4(__m128i& r0, __m128i& r1, __m128i& r2, __m128i& r3) {
   __m128i t0 = _mm_unpacklo_epi32(r0, r1);  // a0 b0 a1 b1
@@ -61,12 +61,8 @@ inline __m128i Load(const uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-template <bool kStream>
 inline void Store(uint32_t* p, __m128i v) {
-  if (kStream)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
-  else
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
 // Output (y, W-1-x) := source (x, y) for a quarter turn, output (H-1-y, x) :=
@@ -78,7 +74,7 @@ inline uint32_t* Target(const PixelBuffer& src, const PixelBuffer& out, int32_t 
 
 // Source rows [y, y + rows), columns [x0, x1), through the buffer; rows is a
 // multiple of 4.
-template <bool kQuarter, bool kStream>
+template <bool kQuarter>
 void TurnGroup(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t x1, int32_t y,
                int32_t rows, uint32_t* buffer) {
   const int32_t n = x1 - x0;
@@ -99,28 +95,28 @@ void TurnGroup(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32
               r3 = Load(b + 3 * kTurnColumns);
       Transpose4(r0, r1, r2, r3);  // r_k = source column x+k, rows y+g .. y+g+3
       if (kQuarter) {
-        Store<kStream>(Target<true>(src, out, x + 3, y + g), r3);
-        Store<kStream>(Target<true>(src, out, x + 2, y + g), r2);
-        Store<kStream>(Target<true>(src, out, x + 1, y + g), r1);
-        Store<kStream>(Target<true>(src, out, x, y + g), r0);
+        Store(Target<true>(src, out, x + 3, y + g), r3);
+        Store(Target<true>(src, out, x + 2, y + g), r2);
+        Store(Target<true>(src, out, x + 1, y + g), r1);
+        Store(Target<true>(src, out, x, y + g), r0);
       } else {
         // Rows y+g .. y+g+3 land in output columns from H-1-y-g down.
-        Store<kStream>(Target<false>(src, out, x, y + g + 3), _mm_shuffle_epi32(r0, 0x1B));
-        Store<kStream>(Target<false>(src, out, x + 1, y + g + 3), _mm_shuffle_epi32(r1, 0x1B));
-        Store<kStream>(Target<false>(src, out, x + 2, y + g + 3), _mm_shuffle_epi32(r2, 0x1B));
-        Store<kStream>(Target<false>(src, out, x + 3, y + g + 3), _mm_shuffle_epi32(r3, 0x1B));
+        Store(Target<false>(src, out, x, y + g + 3), _mm_shuffle_epi32(r0, 0x1B));
+        Store(Target<false>(src, out, x + 1, y + g + 3), _mm_shuffle_epi32(r1, 0x1B));
+        Store(Target<false>(src, out, x + 2, y + g + 3), _mm_shuffle_epi32(r2, 0x1B));
+        Store(Target<false>(src, out, x + 3, y + g + 3), _mm_shuffle_epi32(r3, 0x1B));
       }
     }
   }
 }
 
-template <bool kQuarter, bool kStream>
+template <bool kQuarter>
 void TurnPixels(const PixelBuffer& src, const PixelBuffer& out, uint32_t* buffer) {
   int32_t y = 0;
   while (src.height - y >= 4) {
     const int32_t rows = std::min(kTurnRows, (src.height - y) & ~3);
     for (int32_t x0 = 0; x0 < src.width; x0 += kTurnColumns)
-      TurnGroup<kQuarter, kStream>(src, out, x0, std::min(src.width, x0 + kTurnColumns), y, rows,
+      TurnGroup<kQuarter>(src, out, x0, std::min(src.width, x0 + kTurnColumns), y, rows,
                                    buffer);
     y += rows;
   }
@@ -128,16 +124,6 @@ void TurnPixels(const PixelBuffer& src, const PixelBuffer& out, uint32_t* buffer
     const uint32_t* row = src.Row(y);
     for (int32_t x = 0; x < src.width; ++x) *Target<kQuarter>(src, out, x, y) = row[x];
   }
-  if (kStream) _mm_sfence();
-}
-
-// Streaming stores need 16-byte aligned targets. Quarter turns store at
-// columns y (a multiple of 4) and three-quarter turns at H-4-y, H being the
-// output's width: aligned when every row starts aligned and the width is a
-// multiple of 4.
-bool Streamable(const PixelBuffer& out) {
-  return out.rowBytes % 16 == 0 && out.width % 4 == 0 &&
-         reinterpret_cast<uintptr_t>(out.bits) % 16 == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,13 +316,10 @@ void SkewBand(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_
 
 template <bool kQuarter>
 bool Turn(const PixelBuffer& src, const PixelBuffer& out) {
-  // 64 KB: more than the stack of every host thread should be asked for.
+  // 128 KB: more than the stack of every host thread should be asked for.
   void* buffer = GlobalAlloc(GMEM_FIXED, sizeof(uint32_t) * kTurnRows * kTurnColumns);
   if (buffer == nullptr) return false;
-  if (Streamable(out))
-    TurnPixels<kQuarter, true>(src, out, static_cast<uint32_t*>(buffer));
-  else
-    TurnPixels<kQuarter, false>(src, out, static_cast<uint32_t*>(buffer));
+  TurnPixels<kQuarter>(src, out, static_cast<uint32_t*>(buffer));
   GlobalFree(buffer);
   return true;
 }
