@@ -139,8 +139,11 @@ struct SkewLine {
   int32_t offset;
   double w;
   uint32_t startCarry;  // what the background gives up, packed as a pixel
-  uint32_t edge;        // the pixel after the last one
   uint8_t left[256];    // trunc(v * w), exactly as the double product rounds
+  // w as a 32-bit binary fraction, split in 16-bit halves for FixedLeft, and
+  // whether FixedLeft gives exactly left[] for every byte.
+  uint16_t wHigh, wLow;
+  bool fixedExact;
 };
 
 // floor(d) as a pixel offset; offsets this far out put nothing in the line.
@@ -176,6 +179,27 @@ uint32_t EdgePixel(uint32_t background, double w, uint32_t carry) {
   return pixel;
 }
 
+// floor(v * W / 2^32) for 16 bytes v at once, W = wHigh * 2^16 + wLow (both
+// broadcast to 16-bit lanes): close to trunc(v * w), and checked against the
+// exact table before any line relies on it.
+inline __m128i FixedLeft(__m128i v, __m128i wHigh, __m128i wLow) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i ones = _mm_set1_epi16(-1);
+  __m128i half[2] = {_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)};
+  for (__m128i& x : half) {
+    // v * W / 2^32 = ph + (pl * 2^16 + v * wLow) / 2^32 with ph, pl the high
+    // and low halves of v * wHigh; the second term reaches 1 exactly when
+    // pl + floor(v * wLow / 2^16) overflows 16 bits.
+    __m128i ph = _mm_mulhi_epu16(x, wHigh);
+    __m128i pl = _mm_mullo_epi16(x, wHigh);
+    __m128i ql = _mm_mulhi_epu16(x, wLow);
+    __m128i noCarry = _mm_cmpeq_epi16(_mm_subs_epu16(pl, _mm_xor_si128(ql, ones)), zero);
+    x = _mm_add_epi16(_mm_add_epi16(ph, one), noCarry);
+  }
+  return _mm_packus_epi16(half[0], half[1]);
+}
+
 void PrepareLine(SkewLine& line, double d, uint32_t background) {
   double f = std::floor(d);
   line.offset = OffsetOf(f);
@@ -183,6 +207,31 @@ void PrepareLine(SkewLine& line, double d, uint32_t background) {
   for (int v = 0; v < 256; ++v)
     line.left[v] = static_cast<uint8_t>(static_cast<int32_t>(v * line.w));
   line.startCarry = Given(background, line.left);
+  double scaled = line.w * 4294967296.0;
+  uint32_t fixed = scaled >= 4294967295.0 ? 0xFFFFFFFFu
+                                          : static_cast<uint32_t>(static_cast<int64_t>(scaled));
+  line.wHigh = static_cast<uint16_t>(fixed >> 16);
+  line.wLow = static_cast<uint16_t>(fixed & 0xFFFF);
+  const __m128i wHigh = _mm_set1_epi16(static_cast<int16_t>(line.wHigh));
+  const __m128i wLow = _mm_set1_epi16(static_cast<int16_t>(line.wLow));
+  line.fixedExact = true;
+  for (int v = 0; v < 256; v += 16) {
+    __m128i bytes = _mm_setr_epi8(v, v + 1, v + 2, v + 3, v + 4, v + 5, v + 6, v + 7, v + 8,
+                                  v + 9, v + 10, v + 11, v + 12, v + 13, v + 14, v + 15);
+    __m128i got = FixedLeft(bytes, wHigh, wLow);
+    __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.left + v));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(got, want)) != 0xFFFF) line.fixedExact = false;
+  }
+}
+
+// Blend for four adjacent pixels of a row at once, where the fixed-point
+// products are exact: each pixel's carry is its left neighbour's share.
+inline __m128i Blend4(__m128i p, __m128i wHigh, __m128i wLow, uint32_t& carry) {
+  const __m128i colour = _mm_set1_epi32(kColourMask);
+  __m128i given = _mm_and_si128(FixedLeft(p, wHigh, wLow), colour);
+  __m128i carried = _mm_or_si128(_mm_slli_si128(given, 4), _mm_cvtsi32_si128(carry));
+  carry = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(given, 12)));
+  return _mm_add_epi8(_mm_sub_epi8(_mm_and_si128(p, colour), given), carried);
 }
 
 class Schedule {
@@ -215,7 +264,16 @@ void SkewRow(const uint32_t* src, int32_t m, uint32_t* out, int32_t n, SkewLine&
   uint32_t carry = xa == 0 ? line.startCarry : Given(src[xa - 1], line.left);
   int32_t head = std::min(n, std::max(0, off + xa));
   Fill(out, 0, head, background);
-  for (int32_t x = xa; x < xb; ++x) out[x + off] = Blend(src[x], line.left, carry);
+  int32_t x = xa;
+  if (line.fixedExact) {
+    const __m128i wHigh = _mm_set1_epi16(static_cast<int16_t>(line.wHigh));
+    const __m128i wLow = _mm_set1_epi16(static_cast<int16_t>(line.wLow));
+    for (; x + 4 <= xb; x += 4) {
+      __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + off), Blend4(p, wHigh, wLow, carry));
+    }
+  }
+  for (; x < xb; ++x) out[x + off] = Blend(src[x], line.left, carry);
   int32_t tail = std::max(head, off + xb);
   // The pixel after the last lies inside only when every later pixel did,
   // so the carry is then the last source pixel's.
