@@ -21,27 +21,6 @@ struct BenchOptions {
   double angle = 30.0;
 };
 
-struct Op {
-  const char* name;
-  const char* declaration;
-};
-
-// Every new-picture and in-place member; RotateXKZ runs at --angle.
-const Op kOps[] = {
-    {"Rotate90XKZ", "Rotate90XKZ as picture"},
-    {"Rotate180XKZ", "Rotate180XKZ as picture"},
-    {"Rotate270XKZ", "Rotate270XKZ as picture"},
-    {"VMirrorXKZ", "VMirrorXKZ as picture"},
-    {"HMirrorXKZ", "HMirrorXKZ as picture"},
-    {"MirrorXKZ", "MirrorXKZ as picture"},
-    {"VMirrorPictureXKZ", "VMirrorPictureXKZ as boolean"},
-    {"HMirrorPictureXKZ", "HMirrorPictureXKZ as boolean"},
-    {"MirrorPictureXKZ", "MirrorPictureXKZ as boolean"},
-    {"CloneXKZ", "CloneXKZ as picture"},
-    {"BitmapXKZ", "BitmapXKZ as picture"},
-    {"RotateXKZ", "RotateXKZ(angle as double,background as color) as picture"},
-};
-
 double Now() {
   static LARGE_INTEGER frequency = [] {
     LARGE_INTEGER f;
@@ -80,7 +59,9 @@ void Run(const BenchOptions& o) {
   if (o.repeat <= 0) Fail("--repeat must be positive", 2);
   StartedHost started = StartHost(o.setup, o.plugin);
   ref::Host& host = *started.host;
-  for (const Op& op : kOps)
+  // Every new-picture and in-place member; RotateXKZ runs at --angle.
+  const std::vector<PictureMember>& ops = PictureMembers();
+  for (const PictureMember& op : ops)
     if (host.FindMethod("Picture", op.declaration) == nullptr)
       Fail(started.plugin + " registers no \"" + std::string(op.declaration) + "\" for Picture");
 
@@ -108,7 +89,7 @@ void Run(const BenchOptions& o) {
             return copy;
           },
           release);
-  for (const Op& op : kOps) {
+  for (const PictureMember& op : ops) {
     Measure(o, op.name,
             [&]() -> void* {
               std::vector<ref::Arg> args;

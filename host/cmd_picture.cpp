@@ -5,29 +5,29 @@
 #include "host/picture_io.h"
 
 namespace plughost {
-namespace {
 
-struct Member {
-  const char* name;
-  const char* declaration;
-};
+const std::vector<PictureMember>& PictureMembers() {
+  static const std::vector<PictureMember> members = {
+      {"Rotate90XKZ", "Rotate90XKZ as picture"},
+      {"Rotate180XKZ", "Rotate180XKZ as picture"},
+      {"Rotate270XKZ", "Rotate270XKZ as picture"},
+      {"RotateXKZ", "RotateXKZ(angle as double,background as color) as picture"},
+      {"VMirrorXKZ", "VMirrorXKZ as picture"},
+      {"HMirrorXKZ", "HMirrorXKZ as picture"},
+      {"MirrorXKZ", "MirrorXKZ as picture"},
+      {"VMirrorPictureXKZ", "VMirrorPictureXKZ as boolean"},
+      {"HMirrorPictureXKZ", "HMirrorPictureXKZ as boolean"},
+      {"MirrorPictureXKZ", "MirrorPictureXKZ as boolean"},
+      {"CloneXKZ", "CloneXKZ as picture"},
+      {"BitmapXKZ", "BitmapXKZ as picture"},
+  };
+  return members;
+}
+
+namespace {
 
 // RotateXKZ takes --angle and --background; CloneXKZ takes the sized form
 // when --width and --height are given.
-const Member kMembers[] = {
-    {"Rotate90XKZ", "Rotate90XKZ as picture"},
-    {"Rotate180XKZ", "Rotate180XKZ as picture"},
-    {"Rotate270XKZ", "Rotate270XKZ as picture"},
-    {"RotateXKZ", "RotateXKZ(angle as double,background as color) as picture"},
-    {"VMirrorXKZ", "VMirrorXKZ as picture"},
-    {"HMirrorXKZ", "HMirrorXKZ as picture"},
-    {"MirrorXKZ", "MirrorXKZ as picture"},
-    {"VMirrorPictureXKZ", "VMirrorPictureXKZ as boolean"},
-    {"HMirrorPictureXKZ", "HMirrorPictureXKZ as boolean"},
-    {"MirrorPictureXKZ", "MirrorPictureXKZ as boolean"},
-    {"CloneXKZ", "CloneXKZ as picture"},
-    {"BitmapXKZ", "BitmapXKZ as picture"},
-};
 const char kCloneSized[] = "CloneXKZ(width as integer, height as integer) as picture";
 
 struct PictureOptions {
@@ -61,7 +61,7 @@ uint32_t ColourFrom(const std::string& text) {
 
 void Run(const PictureOptions& o) {
   const char* declaration = nullptr;
-  for (const Member& m : kMembers)
+  for (const PictureMember& m : PictureMembers())
     if (o.member == m.name) declaration = m.declaration;
   if (declaration == nullptr) Fail("no Picture member named " + o.member, 2);
   std::vector<ref::Arg> args;

@@ -49,6 +49,15 @@ void Print(const Json& document);  // one line on standard output
 // the output and the exit status stay as they are.
 void ReportHostErrors(const ref::Host& host);
 
+// The Picture members that picture and bench run: each member's name (as the
+// command line gives it) and the declaration it is registered under, in
+// registration order; RotateXKZ takes an angle and a background colour.
+struct PictureMember {
+  const char* name;
+  const char* declaration;
+};
+const std::vector<PictureMember>& PictureMembers();
+
 // describe PLUGIN.dll
 void AddDescribeCommand(CLI::App& app);
 // probe PLUGIN.dll
