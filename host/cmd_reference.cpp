@@ -1,7 +1,4 @@
 // plughost reference PLUGIN.dll: the plug-in's API reference as Markdown.
-#include <fcntl.h>
-#include <io.h>
-
 #include <cstdio>
 
 #include "host/commands.h"
@@ -18,8 +15,6 @@ void AddReferenceCommand(CLI::App& app) {
   command->callback([setup, plugin] {
     StartedHost started = StartHost(*setup, *plugin);
     std::string page = ref::ApiReference(started.host->Registrations(), started.plugin);
-    // The page is the same bytes on every system: no CR before each LF.
-    _setmode(_fileno(stdout), _O_BINARY);
     std::fwrite(page.data(), 1, page.size(), stdout);
     std::fflush(stdout);
     ReportHostErrors(*started.host);

@@ -1,4 +1,7 @@
 // plughost: loads a plug-in into the reference host and reports on it.
+#include <fcntl.h>
+#include <io.h>
+
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -78,6 +81,10 @@ void ReportHostErrors(const ref::Host& host) {
 }  // namespace plughost
 
 int main(int argc, char** argv) {
+  // Every line ends in a bare LF, as the documented output is read on any
+  // system; text mode would put a CR before each.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   CLI::App app("Loads a plug-in into the reference host and reports what it does.", "plughost");
   app.require_subcommand(1);
   // Linux paths ("/work/x.dll") are arguments, never Windows-style "/option"s.
