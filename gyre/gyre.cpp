@@ -12,26 +12,29 @@ namespace {
 typedef bool (*PixelWork)(const PixelBuffer& source, const PixelBuffer& output);
 typedef bool (*InPlaceWork)(const PixelBuffer& buffer);
 
+// A new 32-bit picture of the size given, written by work from the locked
+// source; nil, with the new picture given back, when it cannot be made or the
+// work fails.
+template <typename Work>
+REALpicture Produce(const PixelBuffer& source, int32_t width, int32_t height, Work work) {
+  PixelBuffer output;
+  if (!CreateOutput(output, width, height)) return nullptr;
+  bool done = work(source, output);
+  REALpicture result = FinishOutput(output);
+  if (done) return result;
+  host::REALUnlockObject(result);
+  return nullptr;
+}
+
 // The frame of every member that returns a new picture: the source locked
 // (through a 32-bit copy when it is not one), an output of the source's size
 // or, turned, of its height by its width.
 REALpicture NewPicture(REALpicture picture, bool turned, PixelWork work) {
   PixelBuffer source;
   if (!LockSource(source, picture, true)) return nullptr;
-  PixelBuffer output;
-  int32_t width = turned ? source.height : source.width;
-  int32_t height = turned ? source.width : source.height;
-  if (!CreateOutput(output, width, height)) {
-    ReleaseSource(source);
-    return nullptr;
-  }
-  bool done = work(source, output);
-  REALpicture result = FinishOutput(output);
+  REALpicture result = turned ? Produce(source, source.height, source.width, work)
+                              : Produce(source, source.width, source.height, work);
   ReleaseSource(source);
-  if (!done) {
-    host::REALUnlockObject(result);
-    return nullptr;
-  }
   return result;
 }
 
@@ -96,9 +99,22 @@ double NormalisedAngle(double angle) {
   return angle;
 }
 
+// The next intermediate picture from the last one, whose reference it gives
+// up either way, so that no more than two are alive at once.
+template <typename Shear>
+REALpicture ShearOn(REALpicture last, int32_t width, int32_t height, Shear shear) {
+  REALpicture result = nullptr;
+  PixelBuffer source;
+  if (LockSource(source, last, true)) {
+    result = Produce(source, width, height, shear);
+    ReleaseSource(source);
+  }
+  host::REALUnlockObject(last);
+  return result;
+}
+
 // Three shears turn the source by a (strictly between 0 and 90 degrees in
-// every ordinary call; exactly 360 for a tiny negative angle). Each
-// intermediate picture is dropped as soon as the next shear has read it.
+// every ordinary call; exactly 360 for a tiny negative angle).
 REALpicture ShearRotate(const PixelBuffer& source, double a, REALcolor background) {
   const double theta = a * kPi / 180.0;
   const double s = std::sin(theta);
@@ -113,53 +129,27 @@ REALpicture ShearRotate(const PixelBuffer& source, double a, REALcolor backgroun
     return nullptr;
 
   // Horizontal, through pixel centres.
-  PixelBuffer out1;
-  if (!CreateOutput(out1, w1, h)) return nullptr;
-  ShearSchedule first = {false, t >= 0.0 ? 0.5 : 0.5 - h, t, 0.0, 0.0};
-  HorizontalShear(source, out1, first, background);
-  REALpicture p1 = FinishOutput(out1);
+  const ShearSchedule first = {false, t >= 0.0 ? 0.5 : 0.5 - h, t, 0.0, 0.0};
+  REALpicture p1 = Produce(source, w1, h, [&](const PixelBuffer& in, const PixelBuffer& out) {
+    HorizontalShear(in, out, first, background);
+    return true;
+  });
+  if (p1 == nullptr) return nullptr;
 
   // Vertical.
-  PixelBuffer in1;
-  if (!LockSource(in1, p1, true)) {
-    host::REALUnlockObject(p1);
-    return nullptr;
-  }
-  PixelBuffer out2;
-  if (!CreateOutput(out2, w1, h2)) {
-    ReleaseSource(in1);
-    host::REALUnlockObject(p1);
-    return nullptr;
-  }
-  ShearSchedule second = {true, 0.0, 0.0, s > 0.0 ? (w - 1) * s : (w - w1) * (-s), -s};
-  bool sheared = VerticalShear(in1, out2, second, background);
-  REALpicture p2 = FinishOutput(out2);
-  ReleaseSource(in1);
-  host::REALUnlockObject(p1);
-  if (!sheared) {
-    host::REALUnlockObject(p2);
-    return nullptr;
-  }
+  const ShearSchedule second = {true, 0.0, 0.0, s > 0.0 ? (w - 1) * s : (w - w1) * (-s), -s};
+  REALpicture p2 = ShearOn(p1, w1, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
+    return VerticalShear(in, out, second, background);
+  });
+  if (p2 == nullptr) return nullptr;
 
   // Horizontal again.
-  PixelBuffer in2;
-  if (!LockSource(in2, p2, true)) {
-    host::REALUnlockObject(p2);
-    return nullptr;
-  }
-  PixelBuffer out3;
-  if (!CreateOutput(out3, w3, h2)) {
-    ReleaseSource(in2);
-    host::REALUnlockObject(p2);
-    return nullptr;
-  }
-  double d3 = s >= 0.0 ? -(w - 1) * s * t : ((w - 1) * (-s) + 1 - h2) * t;
-  ShearSchedule third = {true, 0.0, 0.0, d3, t};
-  HorizontalShear(in2, out3, third, background);
-  REALpicture p3 = FinishOutput(out3);
-  ReleaseSource(in2);
-  host::REALUnlockObject(p2);
-  return p3;
+  const double d3 = s >= 0.0 ? -(w - 1) * s * t : ((w - 1) * (-s) + 1 - h2) * t;
+  const ShearSchedule third = {true, 0.0, 0.0, d3, t};
+  return ShearOn(p2, w3, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
+    HorizontalShear(in, out, third, background);
+    return true;
+  });
 }
 
 // An angle that is not finite turns by nothing meaningful: nil.

@@ -139,19 +139,15 @@ bool CreateOutput(PixelBuffer& buffer, int32_t width, int32_t height) {
     buffer.heldPicture = nullptr;
     return false;
   }
-  buffer.descriptionLocked = true;
+  buffer.describedPicture = buffer.heldPicture;
   if (Qualifies32(buffer.description, kDescriptionKind, &buffer)) return true;
-  buffer.descriptionLocked = false;
-  host::unlockPictureDescription(buffer.heldPicture);
-  host::REALUnlockObject(buffer.heldPicture);
-  buffer.heldPicture = nullptr;
+  ReleaseSource(buffer);
   return false;
 }
 
 REALpicture FinishOutput(PixelBuffer& buffer) {
   REALpicture picture = buffer.heldPicture;
-  if (buffer.descriptionLocked) host::unlockPictureDescription(picture);
-  buffer.descriptionLocked = false;
+  if (buffer.describedPicture != nullptr) host::unlockPictureDescription(picture);
   buffer.bits = nullptr;
   buffer.heldPicture = nullptr;
   buffer.describedPicture = nullptr;

@@ -15,7 +15,6 @@ struct PixelBuffer {
   int32_t height;
   REALpicture describedPicture;  // whose description this buffer has locked
   REALpicture heldPicture;       // on which this buffer holds one reference
-  bool descriptionLocked;        // output buffers: heldPicture's description
   REALpictureDescription description;
 
   uint32_t* Row(int32_t y) const { return reinterpret_cast<uint32_t*>(bits + y * rowBytes); }
