@@ -33,12 +33,8 @@ Image RefRotate90(const Image& s) {
   return o;
 }
 
-Image RefRotate180(const Image& s) {
-  Image o(s.w, s.h);
-  for (int y = 0; y < s.h; ++y)
-    for (int x = 0; x < s.w; ++x) o.at(s.w - 1 - x, s.h - 1 - y) = s.at(x, y);
-  return o;
-}
+// A half turn sends every pixel where both mirrors at once send it.
+Image RefRotate180(const Image& s) { return RefMirror(s); }
 
 Image RefRotate270(const Image& s) {
   Image o(s.h, s.w);
