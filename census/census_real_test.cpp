@@ -12,27 +12,13 @@
 
 namespace {
 
-class CensusReal : public ::testing::Test {
+class CensusReal : public CensusHostTest {
  protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(host.Load(ref::WindowsPath(PLUGIN_DIR "/census.dll"), &error)) << error;
     before = host.Live();
   }
-  void TearDown() override {
-    ref::LiveCounts after = host.Live();
-    EXPECT_EQ(after, before) << "live objects/strings/locks changed: " << after.objects << "/"
-                             << after.strings << "/" << after.locks;
-  }
-  HostText Text(const std::string& owner, const std::string& declaration) {
-    return TakeText(host, host.Call(nullptr, owner, declaration));
-  }
-  double Number(const std::string& declaration) {
-    return host.Call(nullptr, kModule, declaration).d;
-  }
-
-  ref::Host host;
-  ref::LiveCounts before;
 };
 
 std::string Environment(const char* name) {

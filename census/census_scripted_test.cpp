@@ -18,7 +18,7 @@ const char kSuffix[] =
     ": This function is deprecated and will be removed in a future plugin version. "
     "Please use the function in the SystemInformationXKZ module.";
 
-class CensusScripted : public ::testing::Test {
+class CensusScripted : public CensusHostTest {
  protected:
   void SetUp() override {
     script.versionEx = VersionExRecord(2, 5, 1, 2600, "Service Pack 3", 1);
@@ -37,22 +37,11 @@ class CensusScripted : public ::testing::Test {
   void TearDown() override {
     if (use != nullptr) use(nullptr);
     UseScript(nullptr);
-    ref::LiveCounts after = host.Live();
-    EXPECT_EQ(after, before) << "live objects/strings/locks changed: " << after.objects << "/"
-                             << after.strings << "/" << after.locks;
-  }
-
-  HostText Text(const std::string& owner, const std::string& declaration) {
-    return TakeText(host, host.Call(nullptr, owner, declaration));
-  }
-  double Number(const std::string& declaration) {
-    return host.Call(nullptr, kModule, declaration).d;
+    CensusHostTest::TearDown();
   }
 
   Script script;
-  ref::Host host;
   UseScriptedWindowsFn use = nullptr;
-  ref::LiveCounts before;
 };
 
 // The module first, then each older function as a global method of its own.

@@ -1,6 +1,9 @@
 // What tests read back from a Census member: the host string it returned
-// (bytes and encoding) or nil, taken over and released.
+// (bytes and encoding) or nil, taken over and released; and the host both
+// test suites call the members through.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -51,3 +54,23 @@ inline HostText TakeText(ref::Host& host, const ref::Value& value) {
 
 const char kModule[] = "SystemInformationXKZ";
 const char kGlobal[] = "";
+
+// A host for one test. A fixture loads its plug-in in SetUp and then notes
+// what is live; the test ends with the same objects, strings and locks.
+class CensusHostTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ref::LiveCounts after = host.Live();
+    EXPECT_EQ(after, before) << "live objects/strings/locks changed: " << after.objects << "/"
+                             << after.strings << "/" << after.locks;
+  }
+  HostText Text(const std::string& owner, const std::string& declaration) {
+    return TakeText(host, host.Call(nullptr, owner, declaration));
+  }
+  double Number(const std::string& declaration) {
+    return host.Call(nullptr, kModule, declaration).d;
+  }
+
+  ref::Host host;
+  ref::LiveCounts before;
+};
