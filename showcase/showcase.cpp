@@ -102,23 +102,6 @@ ref::StoredImage SamplePicture() {
   return canvas.Image();
 }
 
-REALpicture ToHost(ref::Host& host, const ref::StoredImage& image) {
-  REALpicture picture = host.NewPicture(image.width, image.height);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      host.SetStoredPixel(picture, x, y, image.pixels[y * image.width + x]);
-  return picture;
-}
-
-ref::StoredImage FromHost(ref::Host& host, REALpicture picture) {
-  ref::StoredImage image;
-  image.width = host.PictureWidth(picture);
-  image.height = host.PictureHeight(picture);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) image.pixels.push_back(host.StoredPixel(picture, x, y));
-  return image;
-}
-
 struct Shot {
   std::string label;
   ref::StoredImage image;
@@ -127,7 +110,7 @@ struct Shot {
 void ShowGyre(ref::Host& host, const std::string& outDir) {
   std::printf("\ngyre.dll on a %s sample picture:\n", "160x100");
   ref::StoredImage sample = SamplePicture();
-  REALpicture picture = ToHost(host, sample);
+  REALpicture picture = ref::NewPictureOf(host, sample, ref::PictureFormat::Bits32);
   std::vector<Shot> shots = {{"original", sample}};
   std::string error;
 
@@ -158,16 +141,16 @@ void ShowGyre(ref::Host& host, const std::string& outDir) {
       std::printf("  %-22s -> nil\n", t.label);
       continue;
     }
-    shots.push_back({t.label, FromHost(host, result.obj())});
+    shots.push_back({t.label, ref::ImageOf(host, result.obj())});
     std::printf("  %-22s -> %dx%d\n", t.label, shots.back().image.width, shots.back().image.height);
     host.UnlockObject(result.obj());
   }
   const char* inPlace[] = {"VMirrorPictureXKZ", "HMirrorPictureXKZ", "MirrorPictureXKZ"};
   for (const char* name : inPlace) {
-    REALpicture copy = ToHost(host, sample);
+    REALpicture copy = ref::NewPictureOf(host, sample, ref::PictureFormat::Bits32);
     bool done = host.Call(copy, "Picture", std::string(name) + " as boolean").i != 0;
     std::printf("  %-22s -> %s\n", name, YesNo(done));
-    if (done) shots.push_back({name, FromHost(host, copy)});
+    if (done) shots.push_back({name, ref::ImageOf(host, copy)});
     host.UnlockObject(copy);
   }
   host.UnlockObject(picture);
