@@ -1,6 +1,8 @@
 #include "gyre_fixture.h"
 
-#include <cstring>
+#include <utility>
+
+#include "host/picture_io.h"
 
 namespace gyre_test {
 
@@ -38,26 +40,8 @@ void GyreTest::TearDown() {
   for (const std::string& error : host_.Errors()) ADD_FAILURE() << "host noticed: " << error;
 }
 
-namespace {
-
-int BytesPerPixel(ref::PictureFormat format) {
-  return format == ref::PictureFormat::Bits24 ? 3 : 4;
-}
-
-}  // namespace
-
 REALpicture GyreTest::PictureOf(const Image& image, ref::PictureFormat format) {
-  REALpicture picture = host_.NewPicture(image.w, image.h, format);
-  if (picture == nullptr) return nullptr;
-  const int bpp = BytesPerPixel(format);
-  for (int32_t y = 0; y < image.h; ++y) {
-    uint8_t* row = host_.StoredRow(picture, y);
-    for (int32_t x = 0; x < image.w; ++x) {
-      uint32_t p = image.at(x, y);
-      std::memcpy(row + bpp * x, &p, bpp);
-    }
-  }
-  return picture;
+  return ref::NewPictureOf(host_, ref::StoredImage{image.w, image.h, image.px}, format);
 }
 
 REALpicture GyreTest::RandomPicture(int32_t w, int32_t h, uint32_t seed,
@@ -72,16 +56,11 @@ REALpicture GyreTest::RandomPicture(int32_t w, int32_t h, uint32_t seed,
 }
 
 Image GyreTest::Pixels(REALpicture picture) {
-  Image image(host_.PictureWidth(picture), host_.PictureHeight(picture));
-  const int bpp = BytesPerPixel(host_.Format(picture));
-  for (int32_t y = 0; y < image.h; ++y) {
-    const uint8_t* row = host_.StoredRow(picture, y);
-    for (int32_t x = 0; x < image.w; ++x) {
-      uint32_t p = 0;
-      std::memcpy(&p, row + bpp * x, bpp);
-      image.at(x, y) = p;
-    }
-  }
+  ref::StoredImage stored = ref::ImageOf(host_, picture);
+  Image image;
+  image.w = stored.width;
+  image.h = stored.height;
+  image.px = std::move(stored.pixels);
   return image;
 }
 
