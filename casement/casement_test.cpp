@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "tests/support/window_host.h"
 
 namespace {
 
@@ -52,28 +53,9 @@ std::ostream& operator<<(std::ostream& out, const WindowState& s) {
              << ", menu " << s.menu << "}";
 }
 
-class Casement : public ::testing::Test {
+class Casement : public WindowHostTest {
  protected:
-  void SetUp() override { Start(ref::HostOptions()); }
-  void TearDown() override {
-    Release();
-    EXPECT_EQ(host_->Live(), ref::LiveCounts());
-    for (const std::string& e : host_->Errors()) ADD_FAILURE() << "host noticed: " << e;
-  }
-  void Release() {
-    if (window_) host_->UnlockObject(window_);
-    window_ = nullptr;
-  }
-  void Start(const ref::HostOptions& options) {
-    if (host_) Release();
-    host_.reset();
-    host_ = std::make_unique<ref::Host>(options);
-    std::string error;
-    ASSERT_TRUE(host_->Load(kCasement, &error)) << error;
-    window_ = host_->NewWindow();
-    hwnd_ = static_cast<HWND>(host_->WindowHandle(window_));
-    ASSERT_NE(hwnd_, nullptr);
-  }
+  Casement() : WindowHostTest(kCasement) {}
 
   ref::Value Get(const std::string& decl, REALwindow window = nullptr) {
     return host_->Call(window ? window : window_, "window", decl);
@@ -118,10 +100,6 @@ class Casement : public ::testing::Test {
     SetWindowLongA(hwnd_, GWL_STYLE, (Style() & ~mask) | bits);
     ASSERT_EQ(Style() & mask, bits) << "the test could not prepare style " << Hex(bits);
   }
-
-  std::unique_ptr<ref::Host> host_;
-  REALwindow window_ = nullptr;
-  HWND hwnd_ = nullptr;
 };
 
 // --- frame styles

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "host/host.h"
+#include "tests/support/window_host.h"
 
 namespace {
 
@@ -15,24 +16,9 @@ const char* const kSet = "SetTransparencyXKZ(value as integer) as boolean";
 const char* const kClear = "ClearTransparencyXKZ";
 const char* const kMake = "MakeTransparentXKZ as boolean";
 
-class Veil : public ::testing::Test {
+class Veil : public WindowHostTest {
  protected:
-  void SetUp() override { Start(ref::HostOptions()); }
-  void TearDown() override {
-    if (window_) host_->UnlockObject(window_);
-    EXPECT_EQ(host_->Live(), ref::LiveCounts());
-  }
-  void Start(const ref::HostOptions& options) {
-    if (window_) host_->UnlockObject(window_);
-    window_ = nullptr;
-    host_.reset();
-    host_ = std::make_unique<ref::Host>(options);
-    std::string error;
-    ASSERT_TRUE(host_->Load(kVeil, &error)) << error;
-    window_ = host_->NewWindow();
-    hwnd_ = static_cast<HWND>(host_->WindowHandle(window_));
-    ASSERT_NE(hwnd_, nullptr);
-  }
+  Veil() : WindowHostTest(kVeil) {}
 
   bool Call(const char* decl, REALwindow window = nullptr) {
     return host_->Call(window ? window : window_, "window", decl).i != 0;
@@ -56,9 +42,6 @@ class Veil : public ::testing::Test {
     return alpha;
   }
 
-  std::unique_ptr<ref::Host> host_;
-  REALwindow window_ = nullptr;
-  HWND hwnd_ = nullptr;
 };
 
 TEST_F(Veil, MakeTransparentThenClearRestoresTheExtendedStyle) {
