@@ -9,11 +9,6 @@
 namespace plughost {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string CurrentDirectory() {
   char buffer[MAX_PATH * 2] = {};
   DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
@@ -22,7 +17,7 @@ std::string CurrentDirectory() {
 
 // A fresh host object for an extension's member.
 REALobject ExtensionReceiver(ref::Host& host, const std::string& hostClass) {
-  std::string c = Lower(hostClass);
+  std::string c = ref::Lower(hostClass);
   if (c == "picture") return host.NewPicture(4, 3, ref::PictureFormat::Bits32);
   if (c == "window") return host.NewWindow(ref::WindowKind::Native);
   if (c == "folderitem") return host.NewFolderItem(CurrentDirectory());
@@ -83,7 +78,7 @@ class Prober {
       size_t firstMessage = host_.Messages().size();
       ref::Value v = host_.Get(receiver, r, p);
       Json result;
-      result["type"] = Lower(p.type);
+      result["type"] = ref::Lower(p.type);
       result["value"] = ValueJson(host_, v);
       Add(owner, p.name, "get", result, firstMessage, isClass ? receiver : nullptr, r);
       Release(host_, v);
@@ -112,7 +107,7 @@ class Prober {
     size_t firstMessage = host_.Messages().size();
     ref::Value v = host_.CallRecord(receiver, m, withReceiver, args);
     Json result;
-    result["type"] = m.parsed.resultName.empty() ? "none" : Lower(m.parsed.resultName);
+    result["type"] = m.parsed.resultName.empty() ? "none" : ref::Lower(m.parsed.resultName);
     if (m.parsed.result != ref::Type::None) result["value"] = ValueJson(host_, v);
     Add(owner, m.declaration, "method", result, firstMessage, withData ? receiver : nullptr, r);
     Release(host_, v);

@@ -9,12 +9,6 @@
 namespace ref {
 namespace {
 
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
@@ -78,7 +72,11 @@ Type TypeFromName(const std::string& typeName) {
   return Type::Object;
 }
 
-std::string TypeLowerName(const std::string& typeName) { return Lower(typeName); }
+std::string Lower(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 
 bool ParseDeclaration(const std::string& text, Declaration* out, std::string* error) {
   Declaration decl;

@@ -17,11 +17,6 @@ const double kVersionWithSharedMethods = 2006.04;
 const uint32_t kMaxRecords = 100000;
 const uint32_t kMaxDataSize = 1 << 24;
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Declarations compared without blanks and letter case, for callers that
 // write a member's text slightly differently from its record.
 std::string Normalized(const std::string& s) {

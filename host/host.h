@@ -40,7 +40,9 @@ struct Declaration {
 // type (class names). Returns false with a message on text it cannot read.
 bool ParseDeclaration(const std::string& text, Declaration* out, std::string* error);
 Type TypeFromName(const std::string& typeName);
-std::string TypeLowerName(const std::string& typeName);  // "picture", "cfstringxkz", ...
+// The text with ASCII letters in lower case: names that match in any letter
+// case ("Picture", "CFStringXKZ", "As") compare in this form.
+std::string Lower(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // Values crossing a call.

@@ -94,7 +94,7 @@ class Sweep {
         if (!busy) return ref::Value::Nil();
         // An object of the declared class where Lattice registers it, a host
         // folder item, or else any object: the routines ignore it.
-        REALobject o = ref::TypeLowerName(typeName) == "folderitem"
+        REALobject o = ref::Lower(typeName) == "folderitem"
                            ? host_.NewFolderItem("C:\\")
                            : host_.NewInstance(host_.FindClass(typeName) ? typeName : "CFObjectXKZ");
         objects_.push_back(o);
