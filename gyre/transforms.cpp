@@ -140,8 +140,9 @@ struct SkewLine {
   double w;
   uint32_t startCarry;  // what the background gives up, packed as a pixel
   uint8_t left[256];    // trunc(v * w), exactly as the double product rounds
-  // w as a 32-bit binary fraction, split in 16-bit halves for FixedLeft, and
-  // whether FixedLeft gives exactly left[] for every byte.
+  // Rows only (PrepareFixed): w as a 32-bit binary fraction, split in 16-bit
+  // halves for FixedLeft, and whether FixedLeft gives exactly left[] for
+  // every byte.
   uint16_t wHigh, wLow;
   bool fixedExact;
 };
@@ -207,6 +208,11 @@ void PrepareLine(SkewLine& line, double d, uint32_t background) {
   for (int v = 0; v < 256; ++v)
     line.left[v] = static_cast<uint8_t>(static_cast<int32_t>(v * line.w));
   line.startCarry = Given(background, line.left);
+}
+
+// The fixed-point form of the line's shares, for rows blended four pixels at
+// a time; only used where it gives exactly the table of PrepareLine.
+void PrepareFixed(SkewLine& line) {
   double scaled = line.w * 4294967296.0;
   uint32_t fixed = scaled >= 4294967295.0 ? 0xFFFFFFFFu
                                           : static_cast<uint32_t>(static_cast<int64_t>(scaled));
@@ -454,6 +460,7 @@ void HorizontalShear(const PixelBuffer& src, const PixelBuffer& out,
   SkewLine line;
   for (int32_t y = 0; y < src.height; ++y) {
     PrepareLine(line, lines.Next(), background);
+    PrepareFixed(line);
     SkewRow(src.Row(y), src.width, out.Row(y), out.width, line, background);
   }
 }
