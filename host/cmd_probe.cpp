@@ -25,17 +25,6 @@ REALobject ExtensionReceiver(ref::Host& host, const std::string& hostClass) {
   return nullptr;
 }
 
-ref::Value Neutral(ref::Type t) {
-  switch (t) {
-    case ref::Type::Integer: return ref::Value::Int(0);
-    case ref::Type::Color: return ref::Value::Color(0);
-    case ref::Type::Boolean: return ref::Value::Bool(false);
-    case ref::Type::Single: return ref::Value::Single(0.0f);
-    case ref::Type::Double: return ref::Value::Double(0.0);
-    default: return ref::Value::Nil(t);
-  }
-}
-
 Json ValueJson(ref::Host& host, const ref::Value& v) {
   switch (v.type) {
     case ref::Type::Integer: return v.i;
@@ -101,9 +90,7 @@ class Prober {
   void Method(const ref::Registration& r, const Json& owner, const ref::MethodRecord& m,
               bool withReceiver, bool withData) {
     REALobject receiver = withReceiver ? Receiver(r) : nullptr;
-    std::vector<ref::Arg> args;
-    for (const ref::Param& p : m.parsed.params)
-      args.push_back(p.byref ? ref::Arg::ByRef(Neutral(p.type)) : ref::Arg(Neutral(p.type)));
+    std::vector<ref::Arg> args = ref::NeutralArgs(m.parsed);
     size_t firstMessage = host_.Messages().size();
     ref::Value v = host_.CallRecord(receiver, m, withReceiver, args);
     Json result;

@@ -135,6 +135,14 @@ Value Value::String(REALstring s) { Value x; x.type = Type::String; x.ref = s; r
 Value Value::Object(REALobject o) { Value x; x.type = Type::Object; x.ref = o; return x; }
 Value Value::Nil(Type t) { Value x; x.type = t; return x; }
 
+std::vector<Arg> NeutralArgs(const Declaration& declaration) {
+  std::vector<Arg> args;
+  // A value of the type with every field zero: 0, false, 0.0 or nil.
+  for (const Param& p : declaration.params)
+    args.push_back(p.byref ? Arg::ByRef(Value::Nil(p.type)) : Arg(Value::Nil(p.type)));
+  return args;
+}
+
 std::string WindowsPath(const std::string& path) {
   if (path.empty() || path[0] != '/') return path;
   std::string out = "Z:" + path;

@@ -80,6 +80,11 @@ struct Arg {
   }
 };
 
+// What a member is called with when only its declaration counts: 0 for
+// integer and color, false, 0.0 for single and double, nil for every
+// reference; a byref parameter gets the address of a variable holding that.
+std::vector<Arg> NeutralArgs(const Declaration& declaration);
+
 // ---------------------------------------------------------------------------
 // What the host received.
 

@@ -54,24 +54,6 @@ class Orchard : public ::testing::Test {
   std::unique_ptr<ref::Host> host_;
 };
 
-std::vector<Arg> NeutralArgs(const ref::Declaration& decl) {
-  std::vector<Arg> args;
-  for (const ref::Param& p : decl.params) {
-    Value v;
-    switch (p.type) {
-      case Type::Integer: v = Value::Int(0); break;
-      case Type::Boolean: v = Value::Bool(false); break;
-      case Type::Single: v = Value::Single(0.0f); break;
-      case Type::Double: v = Value::Double(0.0); break;
-      case Type::Color: v = Value::Color(0); break;
-      case Type::String: v = Value::Nil(Type::String); break;
-      default: v = Value::Nil(Type::Object); break;
-    }
-    args.push_back(p.byref ? Arg::ByRef(v) : Arg(v));
-  }
-  return args;
-}
-
 // "integer -1", "boolean false", "nil", "nothing": what a result reads as.
 std::string Describe(const Value& v) {
   switch (v.type) {
@@ -428,7 +410,7 @@ TEST_F(Orchard, StubMembersAnswerTheirNeutralResultAndChangeNothing) {
 
       std::vector<Arg> args;
       if (row.args.empty()) {
-        args = NeutralArgs(record->parsed);
+        args = ref::NeutralArgs(record->parsed);
       } else {
         for (const Value& v : row.args) args.push_back(Arg(v));
       }
