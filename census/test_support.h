@@ -60,9 +60,7 @@ const char kGlobal[] = "";
 class CensusHostTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    ref::LiveCounts after = host.Live();
-    EXPECT_EQ(after, before) << "live objects/strings/locks changed: " << after.objects << "/"
-                             << after.strings << "/" << after.locks;
+    EXPECT_EQ(host.Live(), before) << "live objects, strings or locks changed";
   }
   HostText Text(const std::string& owner, const std::string& declaration) {
     return TakeText(host, host.Call(nullptr, owner, declaration));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 #include "host/host_impl.h"
 
@@ -989,6 +990,11 @@ std::string Host::Utf8(REALstring string) const {
 }
 
 void Host::UnlockString(REALstring string) { impl_->UnlockString(string); }
+
+std::ostream& operator<<(std::ostream& out, const LiveCounts& counts) {
+  return out << counts.objects << " objects, " << counts.strings << " strings, " << counts.locks
+             << " locks";
+}
 
 LiveCounts Host::Live() const {
   LiveCounts n;

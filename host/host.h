@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -144,6 +145,8 @@ struct LiveCounts {
     return objects == o.objects && strings == o.strings && locks == o.locks;
   }
 };
+// "2 objects, 0 strings, 1 locks", as test failures show the counts.
+std::ostream& operator<<(std::ostream& out, const LiveCounts& counts);
 
 enum class PictureFormat { Bits32, Bits24, Kind5, Opaque };
 enum class WindowKind { Native, NoNativeWindow, UnreadableHandle };

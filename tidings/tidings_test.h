@@ -11,12 +11,6 @@
 
 #include "host/host.h"
 
-namespace ref {
-inline void PrintTo(const LiveCounts& c, std::ostream* os) {
-  *os << "{objects " << c.objects << ", strings " << c.strings << ", locks " << c.locks << "}";
-}
-}  // namespace ref
-
 namespace tidings_test {
 
 inline std::string Show(const ref::Value& v) {

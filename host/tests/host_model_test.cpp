@@ -14,11 +14,6 @@ namespace {
 
 const char kFixture[] = PLUGIN_DIR "/hostfixture.dll";
 
-std::string Counts(const ref::LiveCounts& n) {
-  return std::to_string(n.objects) + " objects, " + std::to_string(n.strings) + " strings, " +
-         std::to_string(n.locks) + " locks";
-}
-
 class HostModel : public ::testing::Test {
  protected:
   void Start(const ref::HostOptions& options = ref::HostOptions()) {
@@ -29,7 +24,7 @@ class HostModel : public ::testing::Test {
   }
   void TearDown() override {
     if (!host) return;
-    EXPECT_EQ(Counts(host->Live()), Counts(ref::LiveCounts())) << "left alive at the end";
+    EXPECT_EQ(host->Live(), ref::LiveCounts()) << "left alive at the end";
     for (const std::string& e : host->Errors()) ADD_FAILURE() << "host noticed: " << e;
   }
   ref::Value Call(REALobject receiver, const std::string& owner, const std::string& decl,
@@ -349,7 +344,7 @@ TEST(HostAccounting, ALockLeftOpenStaysCountedAfterItsPictureWent) {
   EXPECT_TRUE(host.Call(p, "Picture", "LeakLockXKZ as boolean", none).i);
   EXPECT_EQ(host.LockCount(p), 1);
   host.UnlockObject(p);
-  EXPECT_EQ(Counts(host.Live()), "0 objects, 0 strings, 1 locks");
+  EXPECT_EQ(host.Live(), (ref::LiveCounts{0, 0, 1}));
   EXPECT_EQ(host.Errors().size(), 1u) << "the picture went away locked";
 }
 
@@ -500,7 +495,7 @@ TEST(HostLoad, ASuperclassIsFoundAmongTheClassesOfEveryLoadedPlugin) {
   EXPECT_EQ(host.Get(o, "FixSub", "Count").i, 7) << "inherited from the other plug-in's class";
   EXPECT_EQ(host.Get(o, "FixSub", "Own").i, 99);
   host.UnlockObject(o);
-  EXPECT_EQ(Counts(host.Live()), Counts(ref::LiveCounts()));
+  EXPECT_EQ(host.Live(), ref::LiveCounts());
   EXPECT_TRUE(host.Errors().empty());
 }
 
