@@ -75,7 +75,7 @@ TEST_P(TimeConstructorsWithoutObjects, AnswerNilAndLeaveNothingBehind) {
     // A failing host is asked once; one without the entry is never called.
     EXPECT_EQ(host_->CallCount("PluginNewInstance") - asked, GetParam().withhold ? 0 : 1) << decl;
     Own(result);
-    EXPECT_EQ(host_->Live(), baseline_) << decl;
+    EXPECT_EQ(host_->Live(), ref::LiveCounts()) << decl;
   }
 }
 

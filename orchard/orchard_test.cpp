@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "tests/support/plugin_host.h"
 
 namespace {
 
@@ -18,20 +19,9 @@ using ref::Value;
 
 const std::string kOrchard = ref::WindowsPath(PLUGIN_DIR "/orchard.dll");
 
-class Orchard : public ::testing::Test {
+class Orchard : public PluginHostTest {
  protected:
-  void SetUp() override { Start(ref::HostOptions()); }
-  void TearDown() override {
-    if (host_) {
-      EXPECT_EQ(host_->Live(), ref::LiveCounts()) << "something leaked or was over-released";
-    }
-  }
-  void Start(const ref::HostOptions& options) {
-    host_.reset();
-    host_ = std::make_unique<ref::Host>(options);
-    std::string error;
-    ASSERT_TRUE(host_->Load(kOrchard, &error)) << error;
-  }
+  Orchard() : PluginHostTest(kOrchard) {}
 
   // Gives back whatever reference a call handed over.
   void Release(const Value& value) {
@@ -50,8 +40,6 @@ class Orchard : public ::testing::Test {
     if (owner == "folderitem") return host_->NewFolderItem("C:\\orchard\\test dir");
     return host_->NewInstance(owner);
   }
-
-  std::unique_ptr<ref::Host> host_;
 };
 
 // "integer -1", "boolean false", "nil", "nothing": what a result reads as.

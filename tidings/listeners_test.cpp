@@ -67,7 +67,7 @@ struct ErrorCase {
 // there, and nothing else in the instance changes. The hot key's LastError
 // cannot be assigned; it starts at 0.
 TEST_F(Tidings, ErrorReportingMembersStoreMinusOneAndNothingElse) {
-  REALwindow window = host.NewWindow();
+  REALwindow window = host_->NewWindow();
   const std::vector<ErrorCase> cases = {
       {"CarbonMonitorEventsXKZ", "Listen", {}, "Lasterror", 12},
       {"CarbonApplicationEventsXKZ", "Listen", {}, "Lasterror", 12},
@@ -80,14 +80,14 @@ TEST_F(Tidings, ErrorReportingMembersStoreMinusOneAndNothingElse) {
       {"CarbonHotKeyXKZ", "AddKey(keycode as integer, keymodifier as integer, hotkeysignature as integer, hotkeyid as integer)", {ref::Value::Int(49), ref::Value::Int(256), ref::Value::Int(1), ref::Value::Int(2)}, "LastError", 16},
       {"CarbonHotKeyXKZ", "RemoveKey", {}, "LastError", 16},
   };
-  int windowRefs = host.RefCount(window);
+  int windowRefs = host_->RefCount(window);
   for (const ErrorCase& c : cases) {
     REALobject object = New(c.cls);
-    bool assignable = host.FindProperty(c.cls, c.errorProperty)->setter != nullptr;
-    if (assignable) host.Set(object, c.cls, c.errorProperty, ref::Value::Int(0));
+    bool assignable = host_->FindProperty(c.cls, c.errorProperty)->setter != nullptr;
+    if (assignable) host_->Set(object, c.cls, c.errorProperty, ref::Value::Int(0));
     std::vector<uint8_t> before = Data(object, c.cls);
     std::vector<ref::Arg> args(c.args.begin(), c.args.end());
-    host.Call(object, c.cls, c.declaration, args);
+    host_->Call(object, c.cls, c.declaration, args);
     ref::Value error = Get(object, c.cls, c.errorProperty);
     EXPECT_EQ(error.i, -1) << c.cls << "." << c.declaration << ": " << c.errorProperty
                            << " reads " << Show(error);
@@ -96,8 +96,8 @@ TEST_F(Tidings, ErrorReportingMembersStoreMinusOneAndNothingElse) {
     std::fill_n(after.begin() + c.errorOffset, 4, 0);
     EXPECT_EQ(after, before) << c.cls << "." << c.declaration << " changed other fields";
   }
-  EXPECT_EQ(host.RefCount(window), windowRefs) << "Listen(win) kept or dropped the window";
-  host.UnlockObject(window);
+  EXPECT_EQ(host_->RefCount(window), windowRefs) << "Listen(win) kept or dropped the window";
+  host_->UnlockObject(window);
 }
 
 // The four Single properties of a listener are four separate 4-byte floats at
@@ -115,9 +115,9 @@ TEST_F(Tidings, SinglePropertiesHoldFourByteFloatsInTheirOwnSlots) {
       REALobject object = New(cls);
       ref::Value assigned = ref::Value::Single(static_cast<float>(set.value));
       assigned.d = set.value;  // the program's 8-byte value, before narrowing
-      host.Set(object, cls, set.name, assigned);
+      host_->Set(object, cls, set.name, assigned);
       const float nearest = static_cast<float>(set.value);
-      uint8_t* data = host.InstanceData(object, cls);
+      uint8_t* data = host_->InstanceData(object, cls);
       for (const auto& read : singles) {
         const float expected = &read == &set ? nearest : 0.0f;
         ref::Value got = Get(object, cls, read.name);
@@ -168,7 +168,7 @@ TEST_F(Tidings, TimerPeriodInMillisecondsViewsPeriodSeconds) {
   const char* timer = "CarbonEventsTimerXKZ";
   for (const PeriodCase& c : kPeriods) {
     REALobject object = New(timer);
-    host.Set(object, timer, c.property, c.value);
+    host_->Set(object, timer, c.property, c.value);
     ref::Value period = Get(object, timer, "Period");
     ref::Value seconds = Get(object, timer, "PeriodSeconds");
     ref::Value error = Get(object, timer, "Lasterror");
@@ -187,11 +187,11 @@ TEST_F(Tidings, TimerPeriodInMillisecondsViewsPeriodSeconds) {
 TEST_F(Tidings, TimerModeClearsTheErrorAndCreateSetsItAgain) {
   const char* timer = "CarbonEventsTimerXKZ";
   REALobject object = New(timer);
-  host.Set(object, timer, "PeriodSeconds", ref::Value::Double(0.25));
-  host.Set(object, timer, "Mode", ref::Value::Int(7));
+  host_->Set(object, timer, "PeriodSeconds", ref::Value::Double(0.25));
+  host_->Set(object, timer, "Mode", ref::Value::Int(7));
   EXPECT_EQ(Get(object, timer, "Mode").i, 7);
   EXPECT_EQ(Get(object, timer, "Lasterror").i, 0) << "after Mode = 7";
-  host.Call(object, timer, "Create");
+  host_->Call(object, timer, "Create");
   EXPECT_EQ(Get(object, timer, "Lasterror").i, -1) << "after Create";
   EXPECT_EQ(Get(object, timer, "Mode").i, 7) << "after Create";
   EXPECT_EQ(Get(object, timer, "PeriodSeconds").d, 0.25) << "after Create";

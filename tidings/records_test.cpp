@@ -25,31 +25,31 @@ const GetFileCase kGetFileCases[] = {
 TEST_F(Tidings, GetFileClearsEveryHeldVariableWithOneReleaseEach) {
   REALobject scrap = New("CarbonEventsScrapXKZ");
   for (const GetFileCase& c : kGetFileCases) {
-    REALfolderItem item = c.file ? host.NewFolderItem("C:\\windows") : nullptr;
-    if (item) host.LockObject(item);  // the test's own reference outlives the call
-    REALstring type = c.type ? host.NewString("TEXT") : nullptr;
-    REALstring creator = c.creator ? host.NewString("ttxt") : nullptr;
+    REALfolderItem item = c.file ? host_->NewFolderItem("C:\\windows") : nullptr;
+    if (item) host_->LockObject(item);  // the test's own reference outlives the call
+    REALstring type = c.type ? host_->NewString("TEXT") : nullptr;
+    REALstring creator = c.creator ? host_->NewString("ttxt") : nullptr;
     std::vector<ref::Arg> args = {
         ref::Arg::ByRef(ref::Value::Object(item)), ref::Arg::ByRef(ref::Value::String(type)),
         ref::Arg::ByRef(ref::Value::String(creator)), ref::Arg::ByRef(ref::Value::Int(5))};
-    const ref::LiveCounts before = host.Live();
-    const int objectReleases = host.CallCount("REALUnlockObject");
-    const int stringReleases = host.CallCount("REALUnlockString");
+    const ref::LiveCounts before = host_->Live();
+    const int objectReleases = host_->CallCount("REALUnlockObject");
+    const int stringReleases = host_->CallCount("REALUnlockString");
 
-    ref::Value result = host.Call(scrap, "CarbonEventsScrapXKZ", kGetFile, args);
+    ref::Value result = host_->Call(scrap, "CarbonEventsScrapXKZ", kGetFile, args);
 
     EXPECT_FALSE(result.i) << c.label << ": GetFile answered " << Show(result);
     EXPECT_EQ(args[0].value.ref, nullptr) << c.label << ": file not cleared";
     EXPECT_EQ(args[1].value.ref, nullptr) << c.label << ": type not cleared";
     EXPECT_EQ(args[2].value.ref, nullptr) << c.label << ": creator not cleared";
     EXPECT_EQ(args[3].value.i, 5) << c.label << ": flags changed";
-    EXPECT_EQ(host.CallCount("REALUnlockObject") - objectReleases, c.file ? 1 : 0) << c.label;
-    EXPECT_EQ(host.CallCount("REALUnlockString") - stringReleases, c.type + c.creator)
+    EXPECT_EQ(host_->CallCount("REALUnlockObject") - objectReleases, c.file ? 1 : 0) << c.label;
+    EXPECT_EQ(host_->CallCount("REALUnlockString") - stringReleases, c.type + c.creator)
         << c.label;
-    EXPECT_EQ(host.Live().strings, before.strings - c.type - c.creator) << c.label;
+    EXPECT_EQ(host_->Live().strings, before.strings - c.type - c.creator) << c.label;
     if (item) {
-      EXPECT_EQ(host.RefCount(item), 1) << c.label << ": folder item references";
-      host.UnlockObject(item);
+      EXPECT_EQ(host_->RefCount(item), 1) << c.label << ": folder item references";
+      host_->UnlockObject(item);
     }
   }
 }
@@ -86,20 +86,20 @@ std::string Describe(const DestroyCase& c) {
 
 TEST_F(Tidings, DestructionGivesBackEachHeldReferenceOnce) {
   for (const DestroyCase& c : kDestroyCases) {
-    REALobject object = host.NewInstance(c.cls);
+    REALobject object = host_->NewInstance(c.cls);
     ASSERT_NE(object, nullptr) << c.cls;
     std::vector<REALobject> values;
     for (const auto& h : c.held) {
       values.push_back(New(h.second));
-      host.Set(object, c.cls, h.first, ref::Value::Object(values.back()));
-      ASSERT_EQ(host.RefCount(values.back()), 2) << Describe(c) << ": the field holds one";
+      host_->Set(object, c.cls, h.first, ref::Value::Object(values.back()));
+      ASSERT_EQ(host_->RefCount(values.back()), 2) << Describe(c) << ": the field holds one";
     }
-    const int releases = host.CallCount("REALUnlockObject");
-    host.UnlockObject(object);
-    EXPECT_EQ(host.CallCount("REALUnlockObject") - releases, static_cast<int>(values.size()))
+    const int releases = host_->CallCount("REALUnlockObject");
+    host_->UnlockObject(object);
+    EXPECT_EQ(host_->CallCount("REALUnlockObject") - releases, static_cast<int>(values.size()))
         << Describe(c) << ": releases by the destructor";
     for (size_t i = 0; i < values.size(); ++i)
-      EXPECT_EQ(host.RefCount(values[i]), 1) << Describe(c) << ": " << c.held[i].first;
+      EXPECT_EQ(host_->RefCount(values[i]), 1) << Describe(c) << ": " << c.held[i].first;
   }
 }
 
@@ -113,18 +113,18 @@ TEST_F(Tidings, DestructorsClearWhatTheyGaveBack) {
     std::vector<REALobject> values;
     for (const auto& h : c->held) {
       values.push_back(New(h.second));
-      host.Set(object, c->cls, h.first, ref::Value::Object(values.back()));
+      host_->Set(object, c->cls, h.first, ref::Value::Object(values.back()));
     }
-    auto destroy = reinterpret_cast<void (*)(REALobject)>(host.FindClass(c->cls)->destructor);
+    auto destroy = reinterpret_cast<void (*)(REALobject)>(host_->FindClass(c->cls)->destructor);
     destroy(object);
     for (const auto& h : c->held) {
       ref::Value left = Get(object, c->cls, h.first);
       EXPECT_EQ(left.ref, nullptr) << Describe(*c) << ": " << h.first << " after destruction";
     }
-    const int releases = host.CallCount("REALUnlockObject");
+    const int releases = host_->CallCount("REALUnlockObject");
     destroy(object);
-    EXPECT_EQ(host.CallCount("REALUnlockObject"), releases) << Describe(*c) << ": second run";
-    for (REALobject v : values) EXPECT_EQ(host.RefCount(v), 1) << Describe(*c);
+    EXPECT_EQ(host_->CallCount("REALUnlockObject"), releases) << Describe(*c) << ": second run";
+    for (REALobject v : values) EXPECT_EQ(host_->RefCount(v), 1) << Describe(*c);
   }
 }
 

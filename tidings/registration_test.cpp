@@ -46,7 +46,7 @@ std::string GroupText(const std::optional<std::string>& group) {
 }
 
 TEST_F(Tidings, RegistersTheTenClassesInOrderWithTheirRecords) {
-  const auto& regs = host.Registrations();
+  const auto& regs = host_->Registrations();
   ASSERT_EQ(regs.size(), std::size(kClasses));
   for (size_t i = 0; i < regs.size(); ++i) {
     const ClassCase& c = kClasses[i];
@@ -89,7 +89,7 @@ TEST_F(Tidings, EveryListenerClassHasItsOwnSingleRoutines) {
   for (const char* cls :
        {"CarbonMonitorEventsXKZ", "CarbonApplicationEventsXKZ", "CarbonWindowsEventsXKZ"}) {
     for (const char* name : {"MouseX", "MouseY", "MouseDeltaX", "MouseDeltaY"}) {
-      const ref::PropertyRecord* p = host.FindProperty(cls, name);
+      const ref::PropertyRecord* p = host_->FindProperty(cls, name);
       ASSERT_NE(p, nullptr) << cls << "." << name;
       EXPECT_NE(p->getter, kDirectField) << cls << "." << name;
       EXPECT_NE(p->setter, kDirectField) << cls << "." << name;
@@ -102,8 +102,8 @@ TEST_F(Tidings, EveryListenerClassHasItsOwnSingleRoutines) {
 }
 
 TEST_F(Tidings, HotKeyDestructorIsTheRoutineOfRemoveKey) {
-  const ref::Registration* r = host.FindClass("CarbonHotKeyXKZ");
-  const ref::MethodRecord* removeKey = host.FindMethod("CarbonHotKeyXKZ", "RemoveKey");
+  const ref::Registration* r = host_->FindClass("CarbonHotKeyXKZ");
+  const ref::MethodRecord* removeKey = host_->FindMethod("CarbonHotKeyXKZ", "RemoveKey");
   ASSERT_TRUE(r && removeKey);
   EXPECT_EQ(r->destructor, removeKey->function);
 }
@@ -146,23 +146,23 @@ const StubCase kStubs[] = {
 // as it was.
 TEST_F(Tidings, NeutralMembersAnswerTheirValueAndTouchNothing) {
   REALobject scrap = New("CarbonEventsScrapXKZ");
-  host.Set(scrap, "CarbonEventsScrapXKZ", "Handle", ref::Value::Int(77));
-  host.Set(scrap, "CarbonEventsScrapXKZ", "Release", ref::Value::Bool(true));
+  host_->Set(scrap, "CarbonEventsScrapXKZ", "Handle", ref::Value::Int(77));
+  host_->Set(scrap, "CarbonEventsScrapXKZ", "Release", ref::Value::Bool(true));
   REALobject application = New("CarbonApplicationEventsXKZ");
-  host.Set(application, "CarbonApplicationEventsXKZ", "Lasterror", ref::Value::Int(3));
-  host.Set(application, "CarbonApplicationEventsXKZ", "EventCount", ref::Value::Int(9));
+  host_->Set(application, "CarbonApplicationEventsXKZ", "Lasterror", ref::Value::Int(3));
+  host_->Set(application, "CarbonApplicationEventsXKZ", "EventCount", ref::Value::Int(9));
 
   for (int pass = 1; pass <= 2; ++pass) {
     for (ArgStyle style : {ArgStyle::Nil, ArgStyle::EmptyText, ArgStyle::Text}) {
       for (const StubCase& c : kStubs) {
-        const ref::MethodRecord* m = host.FindMethod(c.owner, c.declaration);
+        const ref::MethodRecord* m = host_->FindMethod(c.owner, c.declaration);
         ASSERT_NE(m, nullptr) << c.owner << " has no \"" << c.declaration << "\"";
         REALobject receiver = std::string(c.owner) == "CarbonEventsScrapXKZ" ? scrap : application;
         std::vector<ref::Arg> args;
         std::vector<REALstring> made;
         for (const ref::Param& p : m->parsed.params) {
           if (p.type == ref::Type::String && style != ArgStyle::Nil) {
-            made.push_back(host.NewString(style == ArgStyle::Text ? "TEXT" : ""));
+            made.push_back(host_->NewString(style == ArgStyle::Text ? "TEXT" : ""));
             args.push_back(ref::Value::String(made.back()));
           } else if (p.type == ref::Type::String || p.type == ref::Type::Object) {
             args.push_back(ref::Value::Nil(p.type));
@@ -171,14 +171,14 @@ TEST_F(Tidings, NeutralMembersAnswerTheirValueAndTouchNothing) {
           }
         }
         std::vector<uint8_t> before = Data(receiver, c.owner);
-        ref::Value got = host.Call(receiver, c.owner, c.declaration, args);
+        ref::Value got = host_->Call(receiver, c.owner, c.declaration, args);
         EXPECT_TRUE(Same(c.result, got))
             << c.owner << "." << c.declaration << " with " << StyleName(style)
             << " arguments, pass " << pass << ": answered " << Show(got) << ", expected "
             << Show(c.result);
         EXPECT_EQ(Data(receiver, c.owner), before)
             << c.owner << "." << c.declaration << " changed the instance data";
-        for (REALstring s : made) host.UnlockString(s);
+        for (REALstring s : made) host_->UnlockString(s);
       }
     }
   }
@@ -189,7 +189,7 @@ TEST_F(Tidings, NeutralMembersAnswerTheirValueAndTouchNothing) {
 // here: its three period and mode setters clear Lasterror by design, and
 // Period and PeriodSeconds are two views of one value.
 TEST_F(Tidings, EveryAssignablePropertyKeepsItsOwnValue) {
-  for (const ref::Registration& r : host.Registrations()) {
+  for (const ref::Registration& r : host_->Registrations()) {
     if (r.name == "CarbonEventsTimerXKZ") continue;
     REALobject object = New(r.name);
     std::vector<std::pair<const ref::PropertyRecord*, ref::Value>> assigned;
@@ -204,7 +204,7 @@ TEST_F(Tidings, EveryAssignablePropertyKeepsItsOwnValue) {
         case ref::Type::Single: value = ref::Value::Single(k + 0.25f); break;
         default: value = ref::Value::Object(New("CarbonEventsTabletPointXKZ")); break;
       }
-      host.Set(object, r.name, p.name, value);
+      host_->Set(object, r.name, p.name, value);
       assigned.emplace_back(&p, value);
     }
     for (const auto& [p, value] : assigned) {

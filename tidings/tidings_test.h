@@ -1,5 +1,5 @@
-// What the Tidings tests share: a host with tidings.dll loaded, instances that
-// are given back at the end, and values that print and compare by their type.
+// What the Tidings tests share: a host with tidings.dll loaded, and values
+// that print and compare by their type.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "tests/support/plugin_host.h"
 
 namespace tidings_test {
 
@@ -56,46 +57,18 @@ inline std::string PluginPath(const char* file) {
 
 inline ref::Value Nil() { return ref::Value::Nil(); }
 
-class Tidings : public ::testing::Test {
+class Tidings : public PluginHostTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(host.Load(PluginPath("tidings.dll"), &error)) << error;
-    start = host.Live();
-  }
-
-  void TearDown() override {
-    for (REALobject object : owned) host.UnlockObject(object);
-    EXPECT_EQ(host.Live(), start) << "something the test made or the plug-in held was kept";
-    for (const std::string& error : host.Errors()) ADD_FAILURE() << "host noticed: " << error;
-  }
-
-  // A new instance whose reference the fixture gives back at the end.
-  REALobject New(const std::string& className) {
-    REALobject object = host.NewInstance(className);
-    EXPECT_NE(object, nullptr) << className;
-    owned.push_back(object);
-    return object;
-  }
+  Tidings() : PluginHostTest(PluginPath("tidings.dll")) {}
 
   // Reads a property for its value or identity only: a reference the host
   // hands back is given back at once (the field keeps its own).
   ref::Value Get(REALobject object, const std::string& cls, const std::string& property) {
-    ref::Value value = host.Get(object, cls, property);
-    if (value.type == ref::Type::Object) host.UnlockObject(value.obj());
-    if (value.type == ref::Type::String) host.UnlockString(value.str());
+    ref::Value value = host_->Get(object, cls, property);
+    if (value.type == ref::Type::Object) host_->UnlockObject(value.obj());
+    if (value.type == ref::Type::String) host_->UnlockString(value.str());
     return value;
   }
-
-  std::vector<uint8_t> Data(REALobject object, const std::string& cls) {
-    const ref::Registration* r = host.FindClass(cls);
-    uint8_t* data = host.InstanceData(object, cls);
-    return std::vector<uint8_t>(data, data + (r ? r->dataSize : 0));
-  }
-
-  ref::Host host;
-  ref::LiveCounts start;
-  std::vector<REALobject> owned;
 };
 
 }  // namespace tidings_test
