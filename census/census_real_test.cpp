@@ -14,11 +14,7 @@ namespace {
 
 class CensusReal : public CensusHostTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(host.Load(ref::WindowsPath(PLUGIN_DIR "/census.dll"), &error)) << error;
-    before = host.Live();
-  }
+  CensusReal() : CensusHostTest("census.dll") {}
 };
 
 std::string Environment(const char* name) {
@@ -56,7 +52,7 @@ TEST_F(CensusReal, NamesAndProcessorCountMatchTheSystem) {
   EXPECT_EQ(Text(kModule, "Computername as string"),
             HostText::Of(Environment("COMPUTERNAME"), kEncodingUTF8))
       << "Computername";
-  EXPECT_EQ(host.Call(nullptr, kModule, "ProcessorCount as integer").i,
+  EXPECT_EQ(host_->Call(nullptr, kModule, "ProcessorCount as integer").i,
             std::atoi(Environment("NUMBER_OF_PROCESSORS").c_str()))
       << "ProcessorCount";
 }

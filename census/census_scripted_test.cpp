@@ -20,18 +20,19 @@ const char kSuffix[] =
 
 class CensusScripted : public CensusHostTest {
  protected:
+  CensusScripted() : CensusHostTest("census_scripted.dll") {}
+
   void SetUp() override {
     script.versionEx = VersionExRecord(2, 5, 1, 2600, "Service Pack 3", 1);
     script.memoryEx.dwLength = sizeof script.memoryEx;
     script.memory.dwLength = sizeof script.memory;
     UseScript(&script);
-    std::string error;
-    ASSERT_TRUE(host.Load(ref::WindowsPath(PLUGIN_DIR "/census_scripted.dll"), &error)) << error;
+    CensusHostTest::SetUp();
+    if (HasFatalFailure()) return;
     use = reinterpret_cast<UseScriptedWindowsFn>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("census_scripted.dll"), "UseScriptedWindows")));
     ASSERT_NE(use, nullptr) << "census_scripted.dll has no UseScriptedWindows";
     use(&ScriptedApi());
-    before = host.Live();
   }
 
   void TearDown() override {
@@ -79,7 +80,7 @@ TEST_F(CensusScripted, RegistersTheModuleThenTheOlderFunctionsInOrder) {
       {"MACAddressStringXKZ as string", 4},
       {"SerialNumberXKZ as string", 0},
   };
-  const auto& registrations = host.Registrations();
+  const auto& registrations = host_->Registrations();
   ASSERT_EQ(registrations.size(), 1 + older.size());
   EXPECT_EQ(registrations[0].entry, "PluginRegisterModule");
   EXPECT_EQ(registrations[0].name, kModule);
@@ -301,8 +302,8 @@ TEST_F(CensusScripted, WithoutTheExtendedRecordMemorySizesAreUnsigned32Bit) {
   EXPECT_EQ(Number("PhysicalRAM as double"), 4294967295.0);
   EXPECT_EQ(Number("AvailableRAM as double"), 2147483648.0);
   EXPECT_EQ(Number("LogicalRAM as double"), 2147352576.0);
-  EXPECT_EQ(host.Call(nullptr, kGlobal, "PhysicalRAMXKZ as double").d, 4294967295.0);
-  EXPECT_EQ(host.Call(nullptr, kGlobal, "LogicalRAMXKZ as double").d, 2147352576.0);
+  EXPECT_EQ(host_->Call(nullptr, kGlobal, "PhysicalRAMXKZ as double").d, 4294967295.0);
+  EXPECT_EQ(host_->Call(nullptr, kGlobal, "LogicalRAMXKZ as double").d, 2147352576.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -357,7 +358,7 @@ TEST_F(CensusScripted, SystemFontIsTheStockFontsFaceName) {
 
 TEST_F(CensusScripted, ProcessorCountIsTheSystemsCount) {
   script.processors = 12;
-  EXPECT_EQ(host.Call(nullptr, kModule, "ProcessorCount as integer").i, 12);
+  EXPECT_EQ(host_->Call(nullptr, kModule, "ProcessorCount as integer").i, 12);
 }
 
 // ---------------------------------------------------------------------------
@@ -468,10 +469,10 @@ class CensusOlderFunctions : public CensusScripted {
 
   // A result as text, whatever its type, for comparing two members.
   std::string Result(const std::string& owner, const std::string& declaration) {
-    ref::Value value = host.Call(nullptr, owner, declaration);
+    ref::Value value = host_->Call(nullptr, owner, declaration);
     switch (value.type) {
       case ref::Type::String: {
-        HostText text = TakeText(host, value);
+        HostText text = TakeText(*host_, value);
         std::ostringstream out;
         out << text;
         return out.str();
@@ -485,18 +486,18 @@ class CensusOlderFunctions : public CensusScripted {
 };
 
 TEST_F(CensusOlderFunctions, InDebugModeEachCallShowsItsNoticeThenAnswersLikeTheModule) {
-  host.SetDebugMode(true);
+  host_->SetDebugMode(true);
   for (const OlderRow& row : kOlder) {
     std::string notice = NoticeName(row.declaration) + kSuffix;
     for (int call = 1; call <= 2; ++call) {
-      host.ClearMessages();
+      host_->ClearMessages();
       std::string older = Result(kGlobal, row.declaration);
-      EXPECT_EQ(host.Messages(), std::vector<std::string>{notice})
+      EXPECT_EQ(host_->Messages(), std::vector<std::string>{notice})
           << row.declaration << ", call " << call << " in debug mode: notices shown";
-      host.ClearMessages();
+      host_->ClearMessages();
       EXPECT_EQ(older, Result(kModule, row.counterpart))
           << row.declaration << " against " << row.counterpart;
-      EXPECT_TRUE(host.Messages().empty()) << row.counterpart << " showed a notice";
+      EXPECT_TRUE(host_->Messages().empty()) << row.counterpart << " showed a notice";
     }
   }
 }
@@ -504,40 +505,40 @@ TEST_F(CensusOlderFunctions, InDebugModeEachCallShowsItsNoticeThenAnswersLikeThe
 TEST_F(CensusOlderFunctions, OutsideDebugModeNoNoticeIsShown) {
   for (const OlderRow& row : kOlder) {
     std::string older = Result(kGlobal, row.declaration);
-    EXPECT_TRUE(host.Messages().empty()) << row.declaration << " outside debug mode";
+    EXPECT_TRUE(host_->Messages().empty()) << row.declaration << " outside debug mode";
     EXPECT_EQ(older, Result(kModule, row.counterpart))
         << row.declaration << " against " << row.counterpart;
   }
 }
 
 TEST_F(CensusOlderFunctions, LongestNoticeIsShownWhole) {
-  host.SetDebugMode(true);
-  EXPECT_FALSE(host.Call(nullptr, kGlobal, "MacHasHardwareAcceleratedCoreImageXKZ as boolean").i);
-  ASSERT_EQ(host.Messages().size(), 1u);
-  EXPECT_EQ(host.Messages()[0],
+  host_->SetDebugMode(true);
+  EXPECT_FALSE(host_->Call(nullptr, kGlobal, "MacHasHardwareAcceleratedCoreImageXKZ as boolean").i);
+  ASSERT_EQ(host_->Messages().size(), 1u);
+  EXPECT_EQ(host_->Messages()[0],
             "MacHasHardwareAcceleratedCoreImageXKZ: This function is deprecated and will be "
             "removed in a future plugin version. Please use the function in the "
             "SystemInformationXKZ module.");
-  EXPECT_EQ(host.Messages()[0].size(), 174u);
+  EXPECT_EQ(host_->Messages()[0].size(), 174u);
 }
 
 TEST_F(CensusOlderFunctions, NoticeComesBeforeTheAnswerIsComputed) {
-  host.SetDebugMode(true);
+  host_->SetDebugMode(true);
   script.hasRtlGetVersion = true;
   script.rtl = RtlRecord(2, 5, 1, 2600, L"", 1);
-  EXPECT_EQ(TakeText(host, host.Call(nullptr, kGlobal, "OSNameXKZ as string")),
+  EXPECT_EQ(TakeText(*host_, host_->Call(nullptr, kGlobal, "OSNameXKZ as string")),
             AsciiOrNil("Windows XP"));
-  EXPECT_EQ(TakeText(host, host.Call(nullptr, kGlobal, "OSNameXKZ as string")),
+  EXPECT_EQ(TakeText(*host_, host_->Call(nullptr, kGlobal, "OSNameXKZ as string")),
             AsciiOrNil("Windows XP"));
   EXPECT_EQ(script.messagesAtVersionCall, (std::vector<size_t>{1, 2}))
       << "notices already shown when OSNameXKZ asked for the version";
 }
 
 TEST_F(CensusOlderFunctions, NoticeThatCannotBeBuiltIsSkipped) {
-  host.SetDebugMode(true);
-  host.FailOn("REALBuildString", 1);
+  host_->SetDebugMode(true);
+  host_->FailOn("REALBuildString", 1);
   std::string older = Result(kGlobal, "UsernameXKZ as string");
-  EXPECT_TRUE(host.Messages().empty()) << "UsernameXKZ showed a notice it could not build";
+  EXPECT_TRUE(host_->Messages().empty()) << "UsernameXKZ showed a notice it could not build";
   EXPECT_EQ(older, Result(kModule, "Username as string")) << "UsernameXKZ against Username";
 }
 
@@ -549,8 +550,8 @@ TEST_F(CensusScripted, MacOnlyMembersAnswerNeutrally) {
     for (const char* member : {"MacSerialNumber as string", "MacModel as string",
                                "MacUUID as string"})
       EXPECT_EQ(Text(kModule, member), HostText::Nil()) << member;
-    EXPECT_EQ(host.Call(nullptr, kModule, "MacVRAMSize as integer").i, 0);
-    EXPECT_EQ(host.Call(nullptr, kModule, "MacHasHardwareAcceleratedCoreImage as boolean").i, 0);
+    EXPECT_EQ(host_->Call(nullptr, kModule, "MacVRAMSize as integer").i, 0);
+    EXPECT_EQ(host_->Call(nullptr, kModule, "MacHasHardwareAcceleratedCoreImage as boolean").i, 0);
   }
 }
 

@@ -2,13 +2,12 @@
 // (bytes and encoding) or nil, taken over and released; and the host both
 // test suites call the members through.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <ostream>
 #include <string>
 
 #include "host/host.h"
+#include "tests/support/plugin_host.h"
 
 struct HostText {
   bool nil = true;
@@ -55,20 +54,16 @@ inline HostText TakeText(ref::Host& host, const ref::Value& value) {
 const char kModule[] = "SystemInformationXKZ";
 const char kGlobal[] = "";
 
-// A host for one test. A fixture loads its plug-in in SetUp and then notes
-// what is live; the test ends with the same objects, strings and locks.
-class CensusHostTest : public ::testing::Test {
+// A host with one Census build loaded, and the members called through it.
+class CensusHostTest : public PluginHostTest {
  protected:
-  void TearDown() override {
-    EXPECT_EQ(host.Live(), before) << "live objects, strings or locks changed";
-  }
+  explicit CensusHostTest(const char* file)
+      : PluginHostTest(ref::WindowsPath(std::string(PLUGIN_DIR) + "/" + file)) {}
+
   HostText Text(const std::string& owner, const std::string& declaration) {
-    return TakeText(host, host.Call(nullptr, owner, declaration));
+    return TakeText(*host_, host_->Call(nullptr, owner, declaration));
   }
   double Number(const std::string& declaration) {
-    return host.Call(nullptr, kModule, declaration).d;
+    return host_->Call(nullptr, kModule, declaration).d;
   }
-
-  ref::Host host;
-  ref::LiveCounts before;
 };
