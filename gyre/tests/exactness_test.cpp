@@ -34,15 +34,15 @@ TEST_F(GyreTest, NewPictureMembersGiveTheReferencePixels) {
     for (const Size& size : kSizes) {
       Image source;
       REALpicture picture = RandomPicture(size.w, size.h, ++seed, ref::PictureFormat::Bits32, &source);
-      ref::LiveCounts before = host_.Live();
+      ref::LiveCounts before = host_->Live();
       REALpicture result = CallPicture(picture, c.member);
       ASSERT_NE(result, nullptr) << c.member << " on " << SizeText(size);
       EXPECT_EQ(Difference(Pixels(result), c.reference(source)), "")
           << c.member << " on " << SizeText(size) << ", seed " << seed;
       EXPECT_EQ(Difference(Pixels(picture), source), "") << c.member << " changed its picture";
-      host_.UnlockObject(result);
-      EXPECT_EQ(host_.Live(), before) << c.member << " on " << SizeText(size);
-      host_.UnlockObject(picture);
+      host_->UnlockObject(result);
+      EXPECT_EQ(host_->Live(), before) << c.member << " on " << SizeText(size);
+      host_->UnlockObject(picture);
     }
   }
 }
@@ -55,13 +55,13 @@ TEST_F(GyreTest, InPlaceMembersGiveTheReferencePixels) {
     for (const Size& size : kSizes) {
       Image source;
       REALpicture picture = RandomPicture(size.w, size.h, ++seed, ref::PictureFormat::Bits32, &source);
-      ref::LiveCounts before = host_.Live();
+      ref::LiveCounts before = host_->Live();
       ref::Value result = Call(picture, c.member);
       EXPECT_EQ(result.i, 1) << c.member << " on " << SizeText(size);
       EXPECT_EQ(Difference(Pixels(picture), c.reference(source)), "")
           << c.member << " on " << SizeText(size) << ", seed " << seed;
-      EXPECT_EQ(host_.Live(), before) << c.member << " on " << SizeText(size);
-      host_.UnlockObject(picture);
+      EXPECT_EQ(host_->Live(), before) << c.member << " on " << SizeText(size);
+      host_->UnlockObject(picture);
     }
   }
 }
@@ -88,7 +88,7 @@ TEST_F(GyreTest, RotateGivesTheReferencePixelsAtEveryAngle) {
       Image source;
       REALpicture picture = RandomPicture(size.w, size.h, ++seed, ref::PictureFormat::Bits32, &source);
       uint32_t background = backgrounds[b++ % 4];
-      ref::LiveCounts before = host_.Live();
+      ref::LiveCounts before = host_->Live();
       REALpicture result = CallPicture(picture, kRotate,
                                        {ref::Value::Double(angle), ref::Value::Color(background)});
       std::string what = "RotateXKZ(" + AngleText(angle) + ") on " + SizeText(size) +
@@ -96,9 +96,9 @@ TEST_F(GyreTest, RotateGivesTheReferencePixelsAtEveryAngle) {
                          std::to_string(seed);
       ASSERT_NE(result, nullptr) << what;
       EXPECT_EQ(Difference(Pixels(result), RefRotate(source, angle, background)), "") << what;
-      host_.UnlockObject(result);
-      EXPECT_EQ(host_.Live(), before) << what;
-      host_.UnlockObject(picture);
+      host_->UnlockObject(result);
+      EXPECT_EQ(host_->Live(), before) << what;
+      host_->UnlockObject(picture);
     }
   }
 }
@@ -119,8 +119,8 @@ TEST_F(GyreTest, RotateGivesTheReferencePixelsAtRandomAngles) {
                        ", background " + std::to_string(background);
     ASSERT_NE(result, nullptr) << what;
     EXPECT_EQ(Difference(Pixels(result), RefRotate(source, angle, background)), "") << what;
-    host_.UnlockObject(result);
-    host_.UnlockObject(picture);
+    host_->UnlockObject(result);
+    host_->UnlockObject(picture);
   }
 }
 
@@ -135,10 +135,10 @@ TEST_F(GyreTest, RotateCanvasHoldsTheTurnedPicture) {
     REALpicture result = CallPicture(picture, kRotate,
                                      {ref::Value::Double(c.angle), ref::Value::Color(0)});
     ASSERT_NE(result, nullptr) << "RotateXKZ(" << AngleText(c.angle) << ") on 8x4";
-    EXPECT_EQ(host_.PictureWidth(result), c.w) << "RotateXKZ(" << AngleText(c.angle) << ") on 8x4";
-    EXPECT_EQ(host_.PictureHeight(result), c.h) << "RotateXKZ(" << AngleText(c.angle) << ") on 8x4";
-    host_.UnlockObject(result);
-    host_.UnlockObject(picture);
+    EXPECT_EQ(host_->PictureWidth(result), c.w) << "RotateXKZ(" << AngleText(c.angle) << ") on 8x4";
+    EXPECT_EQ(host_->PictureHeight(result), c.h) << "RotateXKZ(" << AngleText(c.angle) << ") on 8x4";
+    host_->UnlockObject(result);
+    host_->UnlockObject(picture);
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(GyreTest, RotateCanvasHoldsTheTurnedPicture) {
 TEST_F(GyreTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
   Image source;
   REALpicture picture = RandomPicture(7, 5, 9, ref::PictureFormat::Bits32, &source);
-  ref::LiveCounts before = host_.Live();
+  ref::LiveCounts before = host_->Live();
   const double huge[] = {1e20, -1e20, 1.7976931348623157e308, 123456789012345.5};
   for (double angle : huge) {
     REALpicture result = CallPicture(picture, kRotate,
@@ -156,7 +156,7 @@ TEST_F(GyreTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
     double reduced = std::fmod(angle, 360.0);
     EXPECT_EQ(Difference(Pixels(result), RefRotate(source, reduced, 0x123456)), "")
         << "RotateXKZ(" << AngleText(angle) << ") against " << AngleText(reduced);
-    host_.UnlockObject(result);
+    host_->UnlockObject(result);
   }
   const double none[] = {INFINITY, -INFINITY, NAN};
   for (double angle : none) {
@@ -164,20 +164,20 @@ TEST_F(GyreTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
               nullptr)
         << "RotateXKZ(" << AngleText(angle) << ")";
   }
-  EXPECT_EQ(host_.Live(), before);
-  host_.UnlockObject(picture);
+  EXPECT_EQ(host_->Live(), before);
+  host_->UnlockObject(picture);
 }
 
 TEST_F(GyreTest, ClonesCopyThePictureAtItsOwnScale) {
   Image source;
   REALpicture picture = RandomPicture(6, 4, 11, ref::PictureFormat::Bits32, &source);
-  ref::LiveCounts before = host_.Live();
+  ref::LiveCounts before = host_->Live();
 
   REALpicture clone = CallPicture(picture, kClone);
   ASSERT_NE(clone, nullptr);
   EXPECT_NE(clone, picture);
   EXPECT_EQ(Difference(Pixels(clone), source), "") << "CloneXKZ";
-  host_.UnlockObject(clone);
+  host_->UnlockObject(clone);
 
   // A larger canvas gets the picture in its top-left corner: the top row is
   // stored last, so the source's stored rows end the new picture's.
@@ -189,15 +189,15 @@ TEST_F(GyreTest, ClonesCopyThePictureAtItsOwnScale) {
   for (int y = 0; y < source.h; ++y)
     for (int x = 0; x < source.w; ++x)
       EXPECT_EQ(got.at(x, 7 - 4 + y), source.at(x, y)) << "CloneXKZ(9, 7) at " << x << ", " << y;
-  host_.UnlockObject(sized);
+  host_->UnlockObject(sized);
 
   const int32_t refused[][2] = {{0, 4}, {6, 0}, {-1, 4}, {6, -3}};
   for (const auto& r : refused)
     EXPECT_EQ(CallPicture(picture, kCloneSized, {ref::Value::Int(r[0]), ref::Value::Int(r[1])}),
               nullptr)
         << "CloneXKZ(" << r[0] << ", " << r[1] << ")";
-  EXPECT_EQ(host_.Live(), before);
-  host_.UnlockObject(picture);
+  EXPECT_EQ(host_->Live(), before);
+  host_->UnlockObject(picture);
 }
 
 }  // namespace

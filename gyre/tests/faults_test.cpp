@@ -68,30 +68,30 @@ TEST_F(GyreTest, EveryFailingHostCallGivesNilOrFalseAndGivesEverythingBack) {
       REALpicture clone = CallPicture(picture, kClone);
       ASSERT_NE(clone, nullptr);
       Image copy = Pixels(clone);
-      host_.UnlockObject(clone);
+      host_->UnlockObject(clone);
       // The kind-5 picture itself is what BitmapXKZ hands back.
       Image expected = c.reference(format == ref::PictureFormat::Kind5 && c.member == kBitmap
                                        ? source : copy);
 
       // One clean run counts the calls to sweep.
-      host_.ClearCallLog();
+      host_->ClearCallLog();
       std::vector<ref::Arg> args = c.args;
       ref::Value clean = Call(picture, c.member, args);
       std::vector<std::pair<std::string, int>> points;
       for (const char* entry : kFallible)
-        for (int n = 1; n <= host_.CallCount(entry); ++n) points.push_back({entry, n});
-      if (clean.type == ref::Type::Object && clean.obj() != nullptr) host_.UnlockObject(clean.obj());
+        for (int n = 1; n <= host_->CallCount(entry); ++n) points.push_back({entry, n});
+      if (clean.type == ref::Type::Object && clean.obj() != nullptr) host_->UnlockObject(clean.obj());
       ASSERT_FALSE(points.empty()) << what;
 
       for (const auto& point : points) {
         const std::string where = what + ", call " + std::to_string(point.second) + " of " +
                                   point.first + " failing";
         Image pixelsBefore = Pixels(picture);
-        ref::LiveCounts before = host_.Live();
-        host_.FailOn(point.first, point.second);
+        ref::LiveCounts before = host_->Live();
+        host_->FailOn(point.first, point.second);
         args = c.args;
         ref::Value result = Call(picture, c.member, args);
-        host_.ClearFaults();
+        host_->ClearFaults();
         if (c.inPlace) {
           EXPECT_EQ(result.i, 0) << where;
           EXPECT_EQ(Difference(Pixels(picture), pixelsBefore), "") << where;
@@ -99,26 +99,26 @@ TEST_F(GyreTest, EveryFailingHostCallGivesNilOrFalseAndGivesEverythingBack) {
           // A failed lock of a 32-bit picture may be worked around through a
           // copy; then the result must still be right.
           EXPECT_EQ(Difference(Pixels(result.obj()), expected), "") << where;
-          host_.UnlockObject(result.obj());
+          host_->UnlockObject(result.obj());
         }
-        EXPECT_EQ(host_.Live(), before) << where;
+        EXPECT_EQ(host_->Live(), before) << where;
       }
-      host_.UnlockObject(picture);
+      host_->UnlockObject(picture);
     }
   }
 }
 
 // A turn whose canvas a 32-bit process cannot hold: nil, everything given back.
 TEST_F(GyreTest, RotateOfAPictureTooLargeForTheHostGivesNil) {
-  REALpicture picture = host_.NewPicture(12000, 12000);
+  REALpicture picture = host_->NewPicture(12000, 12000);
   if (picture == nullptr) GTEST_SKIP() << "the host cannot hold the 12000x12000 source";
-  ref::LiveCounts before = host_.Live();
+  ref::LiveCounts before = host_->Live();
   REALpicture result = CallPicture(picture, kRotate,
                                    {ref::Value::Double(45), ref::Value::Color(0)});
   EXPECT_EQ(result, nullptr) << "RotateXKZ(45) on 12000x12000";
-  if (result != nullptr) host_.UnlockObject(result);
-  EXPECT_EQ(host_.Live(), before);
-  host_.UnlockObject(picture);
+  if (result != nullptr) host_->UnlockObject(result);
+  EXPECT_EQ(host_->Live(), before);
+  host_->UnlockObject(picture);
 }
 
 }  // namespace

@@ -33,13 +33,13 @@ TEST_F(GyreTest, OtherFormatsAreReadThroughA32BitCopy) {
   for (ref::PictureFormat format : formats) {
     Image source;
     REALpicture picture = RandomPicture(7, 5, 21, format, &source);
-    ref::LiveCounts before = host_.Live();
+    ref::LiveCounts before = host_->Live();
     // The copy the host draws: the picture's colours, whatever it makes of byte 3.
     REALpicture clone = CallPicture(picture, kClone);
     ASSERT_NE(clone, nullptr) << "CloneXKZ of a " << FormatName(format) << " picture";
-    EXPECT_EQ(ref::PictureFormat::Bits32, host_.Format(clone));
+    EXPECT_EQ(ref::PictureFormat::Bits32, host_->Format(clone));
     Image copy = Pixels(clone);
-    host_.UnlockObject(clone);
+    host_->UnlockObject(clone);
     Image colours = copy;
     for (uint32_t& p : colours.px) p &= 0x00FFFFFF;
     Image sourceColours = source;
@@ -52,15 +52,15 @@ TEST_F(GyreTest, OtherFormatsAreReadThroughA32BitCopy) {
       ASSERT_NE(result, nullptr) << c.member << " on a " << FormatName(format) << " picture";
       EXPECT_EQ(Difference(Pixels(result), c.reference(copy)), "")
           << c.member << " on a " << FormatName(format) << " picture";
-      host_.UnlockObject(result);
+      host_->UnlockObject(result);
     }
     for (const char* member : {kVMirrorPicture, kHMirrorPicture, kMirrorPicture}) {
       EXPECT_EQ(Call(picture, member).i, 0) << member << " on a " << FormatName(format) << " picture";
       EXPECT_EQ(Difference(Pixels(picture), source), "")
           << member << " changed a " << FormatName(format) << " picture";
     }
-    EXPECT_EQ(host_.Live(), before) << FormatName(format);
-    host_.UnlockObject(picture);
+    EXPECT_EQ(host_->Live(), before) << FormatName(format);
+    host_->UnlockObject(picture);
   }
 }
 
@@ -70,24 +70,24 @@ TEST_F(GyreTest, BitmapIsThePictureItselfOnlyForKind5) {
   for (ref::PictureFormat format : formats) {
     Image source;
     REALpicture picture = RandomPicture(5, 3, 31, format, &source);
-    ref::LiveCounts before = host_.Live();
-    int refs = host_.RefCount(picture);
+    ref::LiveCounts before = host_->Live();
+    int refs = host_->RefCount(picture);
     REALpicture result = CallPicture(picture, kBitmap);
     ASSERT_NE(result, nullptr) << "BitmapXKZ of a " << FormatName(format) << " picture";
     if (format == ref::PictureFormat::Kind5) {
       EXPECT_EQ(result, picture);
-      EXPECT_EQ(host_.RefCount(picture), refs + 1) << "BitmapXKZ hands over one reference";
+      EXPECT_EQ(host_->RefCount(picture), refs + 1) << "BitmapXKZ hands over one reference";
     } else {
       EXPECT_NE(result, picture) << "BitmapXKZ of a " << FormatName(format) << " picture";
-      EXPECT_EQ(host_.Format(result), ref::PictureFormat::Bits32);
+      EXPECT_EQ(host_->Format(result), ref::PictureFormat::Bits32);
       Image got = Pixels(result);
       for (uint32_t& p : got.px) p &= 0x00FFFFFF;
       for (uint32_t& p : source.px) p &= 0x00FFFFFF;
       EXPECT_EQ(Difference(got, source), "") << "BitmapXKZ of a " << FormatName(format);
     }
-    host_.UnlockObject(result);
-    EXPECT_EQ(host_.Live(), before) << FormatName(format);
-    host_.UnlockObject(picture);
+    host_->UnlockObject(result);
+    EXPECT_EQ(host_->Live(), before) << FormatName(format);
+    host_->UnlockObject(picture);
   }
 }
 

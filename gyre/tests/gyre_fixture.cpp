@@ -30,18 +30,10 @@ const char* FormatName(ref::PictureFormat format) {
   return "?";
 }
 
-void GyreTest::SetUp() {
-  std::string error;
-  ASSERT_TRUE(host_.Load(ref::WindowsPath(PLUGIN_DIR "/gyre.dll"), &error)) << error;
-}
-
-// Whatever else a test checks, the plug-in must never have misused the host.
-void GyreTest::TearDown() {
-  for (const std::string& error : host_.Errors()) ADD_FAILURE() << "host noticed: " << error;
-}
+GyreTest::GyreTest() : PluginHostTest(ref::WindowsPath(PLUGIN_DIR "/gyre.dll")) {}
 
 REALpicture GyreTest::PictureOf(const Image& image, ref::PictureFormat format) {
-  return ref::NewPictureOf(host_, ref::StoredImage{image.w, image.h, image.px}, format);
+  return ref::NewPictureOf(*host_, ref::StoredImage{image.w, image.h, image.px}, format);
 }
 
 REALpicture GyreTest::RandomPicture(int32_t w, int32_t h, uint32_t seed,
@@ -56,7 +48,7 @@ REALpicture GyreTest::RandomPicture(int32_t w, int32_t h, uint32_t seed,
 }
 
 Image GyreTest::Pixels(REALpicture picture) {
-  ref::StoredImage stored = ref::ImageOf(host_, picture);
+  ref::StoredImage stored = ref::ImageOf(*host_, picture);
   Image image;
   image.w = stored.width;
   image.h = stored.height;
@@ -66,7 +58,7 @@ Image GyreTest::Pixels(REALpicture picture) {
 
 ref::Value GyreTest::Call(REALpicture picture, const char* declaration,
                           std::vector<ref::Arg> args) {
-  return host_.Call(picture, "Picture", declaration, args);
+  return host_->Call(picture, "Picture", declaration, args);
 }
 
 REALpicture GyreTest::CallPicture(REALpicture picture, const char* declaration,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "tests/support/plugin_host.h"
 #include "reference.h"
 
 namespace gyre_test {
@@ -28,10 +29,9 @@ extern const char kBitmap[];
 
 const char* FormatName(ref::PictureFormat format);
 
-class GyreTest : public ::testing::Test {
+class GyreTest : public PluginHostTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  GyreTest();
 
   // A picture of the format with random stored pixels (byte 3 included where
   // the format holds one); `image` gets the pixels as 32-bit words.
@@ -46,8 +46,6 @@ class GyreTest : public ::testing::Test {
   ref::Value Call(REALpicture picture, const char* declaration, std::vector<ref::Arg> args = {});
   REALpicture CallPicture(REALpicture picture, const char* declaration,
                           std::vector<ref::Arg> args = {});
-
-  ref::Host host_;
 };
 
 }  // namespace gyre_test
