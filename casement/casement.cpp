@@ -12,21 +12,21 @@ namespace {
 // The window's native handle, or null when there is none to work on: a
 // Handle of 0 or -1 stands for no native window, and an unreadable Handle
 // reads as 0.
-HWND HandleOf(REALwindow window) {
+HWND HandleOf(HostWindow window) {
   int32_t handle = ReadIntProperty(window, "Handle");
   if (handle == 0 || handle == -1) return nullptr;
   return reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
 }
 
 // True only when every bit of the mask is set: WS_CAPTION is two bits.
-bool StyleTest(REALwindow window, LONG mask) {
+bool StyleTest(HostWindow window, LONG mask) {
   HWND handle = HandleOf(window);
   if (handle == nullptr) return false;
   return (GetWindowLongA(handle, GWL_STYLE) & mask) == mask;
 }
 
 // Writes the style only; the frame is neither recalculated nor redrawn.
-void StyleChange(REALwindow window, LONG mask, bool on) {
+void StyleChange(HostWindow window, LONG mask, bool on) {
   HWND handle = HandleOf(window);
   if (handle == nullptr) return;
   LONG style = GetWindowLongA(handle, GWL_STYLE);
@@ -35,41 +35,41 @@ void StyleChange(REALwindow window, LONG mask, bool on) {
 
 // One getter and one setter per style member, each passing its mask.
 template <LONG Mask>
-bool HasStyle(REALwindow window) {
+bool HasStyle(HostWindow window) {
   return StyleTest(window, Mask);
 }
 
 template <LONG Mask>
-void SetStyle(REALwindow window, bool on) {
+void SetStyle(HostWindow window, bool on) {
   StyleChange(window, Mask, on);
 }
 
 // Shows the window with `on` when set to true and restores it when set to false.
 template <int OnCommand>
-void ShowOrRestore(REALwindow window, bool on) {
+void ShowOrRestore(HostWindow window, bool on) {
   HWND handle = HandleOf(window);
   if (handle == nullptr) return;
   ShowWindow(handle, on ? OnCommand : SW_RESTORE);
 }
 
-bool GetIconic(REALwindow window) {
+bool GetIconic(HostWindow window) {
   HWND handle = HandleOf(window);
   return handle != nullptr && IsIconic(handle) != 0;
 }
 
-bool GetZoomed(REALwindow window) {
+bool GetZoomed(HostWindow window) {
   HWND handle = HandleOf(window);
   return handle != nullptr && IsZoomed(handle) != 0;
 }
 
-int32_t GetMenuHandle(REALwindow window) {
+int32_t GetMenuHandle(HostWindow window) {
   HWND handle = HandleOf(window);
   if (handle == nullptr) return 0;
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(GetMenu(handle)));
 }
 
 // 0 removes the menu bar; the bar is not redrawn here.
-void SetMenuHandle(REALwindow window, int32_t menu) {
+void SetMenuHandle(HostWindow window, int32_t menu) {
   HWND handle = HandleOf(window);
   if (handle == nullptr) return;
   SetMenu(handle, reinterpret_cast<HMENU>(static_cast<intptr_t>(menu)));

@@ -57,15 +57,15 @@ class Casement : public WindowHostTest {
  protected:
   Casement() : WindowHostTest(kCasement) {}
 
-  ref::Value Get(const std::string& decl, REALwindow window = nullptr) {
+  ref::Value Get(const std::string& decl, HostWindow window = nullptr) {
     return host_->Call(window ? window : window_, "window", decl);
   }
-  bool Is(const std::string& decl, REALwindow window = nullptr) { return Get(decl, window).i != 0; }
-  void Set(const std::string& decl, bool value, REALwindow window = nullptr) {
+  bool Is(const std::string& decl, HostWindow window = nullptr) { return Get(decl, window).i != 0; }
+  void Set(const std::string& decl, bool value, HostWindow window = nullptr) {
     host_->Assign(window ? window : window_, "window", decl, ref::Value::Bool(value));
   }
-  int32_t Menu(REALwindow window = nullptr) { return Get(kMenu, window).i; }
-  void SetMenuHandle(int32_t menu, REALwindow window = nullptr) {
+  int32_t Menu(HostWindow window = nullptr) { return Get(kMenu, window).i; }
+  void SetMenuHandle(int32_t menu, HostWindow window = nullptr) {
     host_->Assign(window ? window : window_, "window", kMenu, ref::Value::Int(menu));
   }
 
@@ -73,7 +73,7 @@ class Casement : public WindowHostTest {
   // or 0), then assigns each the value that would change the real window.
   // A Windows call on a handle of 0 or -1 would fail and leave its error
   // code behind: none may be made.
-  void ExpectNothingToWorkOn(REALwindow window, const std::string& label, HMENU bar) {
+  void ExpectNothingToWorkOn(HostWindow window, const std::string& label, HMENU bar) {
     for (const std::string& decl : kWorkingMembers) {
       SetLastError(0);
       EXPECT_EQ(Get(decl, window).i, 0) << decl << " read on " << label;
@@ -233,8 +233,8 @@ TEST_F(Casement, MenuBarIsReadRemovedAndPutBack) {
 // --- windows with nothing to work on
 
 // An instance of the fixture's class whose "Handle" reads the given value.
-REALobject StandIn(ref::Host& host, int32_t handle) {
-  REALobject object = host.NewInstance("WindowStandInXKZ");
+HostObject StandIn(ref::Host& host, int32_t handle) {
+  HostObject object = host.NewInstance("WindowStandInXKZ");
   if (object) host.Set(object, "WindowStandInXKZ", "Handle", ref::Value::Int(handle));
   return object;
 }
@@ -248,14 +248,14 @@ TEST_F(Casement, HandleZeroMinusOneOrUnreadableMeansNoWindow) {
 
   // The stand-in reaches the real window when it holds its handle, so the
   // -1 case below is not vacuous.
-  REALobject real = StandIn(*host_, static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd_)));
+  HostObject real = StandIn(*host_, static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd_)));
   ASSERT_NE(real, nullptr);
   EXPECT_TRUE(Is(kCaption, real)) << "a stand-in holding the real window's handle";
   host_->UnlockObject(real);
 
   struct Case {
     const char* label;
-    REALobject window;
+    HostObject window;
   } cases[] = {
       {"a window object without a native window (Handle 0)",
        host_->NewWindow(ref::WindowKind::NoNativeWindow)},
@@ -391,16 +391,16 @@ TEST_F(Casement, RegistersTheWindowExtensionThenFiveGlobalMethodsInOrder) {
 // strings and the folder item are released by the caller.
 struct Arguments {
   std::vector<ref::Arg> args;
-  std::vector<REALstring> strings;
+  std::vector<HostString> strings;
 };
 
 ref::Value NonNeutral(ref::Host& host, ref::Type type, Arguments* made,
-                      REALfolderItem folder) {
+                      HostFolderItem folder) {
   switch (type) {
     case ref::Type::Boolean: return ref::Value::Bool(true);
     case ref::Type::Integer: return ref::Value::Int(77);
     case ref::Type::String: {
-      REALstring s = host.NewString("ttxt");
+      HostString s = host.NewString("ttxt");
       made->strings.push_back(s);
       return ref::Value::String(s);
     }
@@ -412,7 +412,7 @@ ref::Value NonNeutral(ref::Host& host, ref::Type type, Arguments* made,
 // A Mac-only member answers its neutral value whatever was assigned before or
 // passed to it, and leaves the real window as it was.
 TEST_F(Casement, EveryMacOnlyMemberStaysNeutralAfterBeingSet) {
-  REALfolderItem folder = host_->NewFolderItem("C:\\");
+  HostFolderItem folder = host_->NewFolderItem("C:\\");
   RECT rectBefore;
   GetWindowRect(hwnd_, &rectBefore);
   const WindowState before = StateOf(hwnd_);
@@ -430,7 +430,7 @@ TEST_F(Casement, EveryMacOnlyMemberStaysNeutralAfterBeingSet) {
         host_->Assign(window_, "window", m.declaration,
                       NonNeutral(*host_, m.parsed.result, &made, folder));
       ref::Value result = host_->Call(window_, "window", m.declaration, made.args);
-      for (REALstring s : made.strings) host_->UnlockString(s);
+      for (HostString s : made.strings) host_->UnlockString(s);
       EXPECT_EQ(result.i, 0) << m.declaration << " answered " << result.i << " in round "
                              << round + 1;
       EXPECT_EQ(result.ref, nullptr) << m.declaration << " answered a reference";

@@ -46,7 +46,7 @@ void ReportDeprecatedCall(const char* name, size_t nameLength) {
   std::memcpy(notice, name, nameLength);
   std::memcpy(notice + nameLength, kDeprecationSuffix, sizeof kDeprecationSuffix);
   size_t length = nameLength + sizeof kDeprecationSuffix - 1;
-  REALstring text = BuildHostString(notice, static_cast<int32_t>(length), kEncodingASCII);
+  HostString text = BuildHostString(notice, static_cast<int32_t>(length), kEncodingASCII);
   if (text == nullptr) return;
   host::RuntimeMsgBox(text);
   host::REALUnlockString(text);

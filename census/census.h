@@ -7,20 +7,20 @@
 #include "frame/host_types.h"
 
 // Operating system name, and name with service pack text and build number.
-REALstring OSName();
-REALstring OSVersionString();
+HostString OSName();
+HostString OSVersionString();
 
 // Sizes in bytes.
 double PhysicalRAM();
 double AvailableRAM();
 double LogicalRAM();
 
-REALstring Username();
-REALstring Computername();
-REALstring SystemFont();
+HostString Username();
+HostString Computername();
+HostString SystemFont();
 int32_t ProcessorCount();
 
 // The first network adapter's hardware address: its bytes, and as
 // "00:1A:2B:3C:4D:5E" when it has six.
-REALstring MACAddress();
-REALstring MACAddressString();
+HostString MACAddress();
+HostString MACAddressString();

@@ -133,7 +133,7 @@ char* Append(char* out, const char* text) {
   return out + length;
 }
 
-REALstring DescribeOS(bool nameOnly) {
+HostString DescribeOS(bool nameOnly) {
   VersionFacts facts;
   if (!ReadFromRtlGetVersion(&facts) && !ReadFromGetVersionExA(&facts)) return nullptr;
   const char* name = NameOf(facts);
@@ -157,5 +157,5 @@ REALstring DescribeOS(bool nameOnly) {
 
 }  // namespace
 
-REALstring OSName() { return DescribeOS(true); }
-REALstring OSVersionString() { return DescribeOS(false); }
+HostString OSName() { return DescribeOS(true); }
+HostString OSVersionString() { return DescribeOS(false); }

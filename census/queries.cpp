@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "census.h"
-#include "frame/host.h"
+#include "frame/bindings.h"
 #include "frame/values.h"
 #include "platform/windows_api.h"
 
@@ -40,7 +40,7 @@ typedef BOOL(WINAPI* NarrowNameFn)(char*, DWORD*);
 
 // The wide function first, its text converted from UTF-16; else the 8-bit
 // one, tagged Windows Latin-1; else nil.
-REALstring ReadName(WideNameFn wide, NarrowNameFn narrow) {
+HostString ReadName(WideNameFn wide, NarrowNameFn narrow) {
   wchar_t wideName[kNameUnits] = {};
   DWORD size = kNameUnits;
   if (wide(wideName, &size) > 0) return HostStringFromUTF16(wideName);
@@ -67,14 +67,14 @@ double LogicalRAM() {
   return ReadMemory({&MEMORYSTATUSEX::ullTotalVirtual, &MEMORYSTATUS::dwTotalVirtual});
 }
 
-REALstring Username() { return ReadName(Windows().GetUserNameW, Windows().GetUserNameA); }
+HostString Username() { return ReadName(Windows().GetUserNameW, Windows().GetUserNameA); }
 
-REALstring Computername() {
+HostString Computername() {
   return ReadName(Windows().GetComputerNameW, Windows().GetComputerNameA);
 }
 
 // A description that cannot be read leaves the zeroed face name empty: nil.
-REALstring SystemFont() {
+HostString SystemFont() {
   LOGFONTA font;
   std::memset(&font, 0, sizeof font);
   Windows().GetObjectA(Windows().GetStockObject(SYSTEM_FONT), sizeof font, &font);
@@ -92,7 +92,7 @@ int32_t ProcessorCount() {
 
 // Only the first record of the adapter list counts, whatever its kind. When
 // the list does not fit, Windows names the size it needs; one retry with that.
-REALstring MACAddress() {
+HostString MACAddress() {
   ULONG size = kAdapterListBytes;
   auto* list = static_cast<IP_ADAPTER_INFO*>(std::calloc(size, 1));
   if (list == nullptr) return nullptr;
@@ -103,7 +103,7 @@ REALstring MACAddress() {
     if (list == nullptr) return nullptr;
     result = Windows().GetAdaptersInfo(list, &size);
   }
-  REALstring address = nullptr;
+  HostString address = nullptr;
   if (result == 0) {
     UINT length = list->AddressLength < kAddressFieldBytes ? list->AddressLength
                                                            : kAddressFieldBytes;
@@ -113,14 +113,14 @@ REALstring MACAddress() {
   return address;
 }
 
-REALstring MACAddressString() {
-  REALstring raw = MACAddress();
+HostString MACAddressString() {
+  HostString raw = MACAddress();
   if (raw == nullptr) return nullptr;
   static const char kDigits[] = "0123456789ABCDEF";
   const int32_t kBytes = 6;
   int32_t count = 0;
   const char* bytes = HostStringBytes(raw, &count);
-  REALstring text = nullptr;
+  HostString text = nullptr;
   if (count == kBytes) {
     char formatted[3 * kBytes];
     for (int32_t i = 0; i < kBytes; ++i) {

@@ -3,24 +3,24 @@
 #pragma once
 #include <cstdint>
 
-typedef struct REALobjectStruct* REALobject;
-typedef struct REALstringStruct* REALstring;
-typedef REALobject REALpicture;
-typedef REALobject REALgraphics;
-typedef REALobject REALwindow;
-typedef REALobject REALfolderItem;
-typedef uint32_t REALcolor;
+typedef struct HostObjectRecord* HostObject;
+typedef struct HostStringRecord* HostString;
+typedef HostObject HostPicture;
+typedef HostObject HostGraphics;
+typedef HostObject HostWindow;
+typedef HostObject HostFolderItem;
+typedef uint32_t HostColor;
 
 // Filled by REALLockPictureDescription. Seven words are reserved; the first
 // four are kind, bitmap handle, width and height.
-struct REALpictureDescription {
+struct PictureDescription {
   int32_t kind;
   void* handle;
   int32_t width;
   int32_t height;
   uint32_t reserved[3];
 };
-static_assert(sizeof(REALpictureDescription) == 28, "seven words");
+static_assert(sizeof(PictureDescription) == 28, "seven words");
 
 // Text encoding codes (Mac OS numbering) the host tags strings with.
 enum : uint32_t {

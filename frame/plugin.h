@@ -1,7 +1,7 @@
 // The plug-in's side of loading: REALPluginMain, and the registration calls
 // every PluginEntry makes.
 #pragma once
-#include "host.h"
+#include "bindings.h"
 #include "records.h"
 
 extern "C" __declspec(dllexport) void REALPluginMain(HostResolver resolver);

@@ -1,7 +1,7 @@
 #include "stubs.h"
 
 void DoesNothing() {}
-REALobject ReturnsNil() { return nullptr; }
+HostObject ReturnsNil() { return nullptr; }
 int32_t ReturnsZero() { return 0; }
 bool ReturnsFalse() { return false; }
 bool ReturnsTrue() { return true; }

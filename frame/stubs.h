@@ -7,7 +7,7 @@
 #include "host_types.h"
 
 void DoesNothing();
-REALobject ReturnsNil();
+HostObject ReturnsNil();
 int32_t ReturnsZero();
 bool ReturnsFalse();
 bool ReturnsTrue();

@@ -1,22 +1,22 @@
 #include "values.h"
 
-#include "host.h"
+#include "bindings.h"
 
-REALstring BuildHostString(const void* bytes, int32_t count, uint32_t encoding) {
+HostString BuildHostString(const void* bytes, int32_t count, uint32_t encoding) {
   if (bytes == nullptr || count == 0) return nullptr;
-  REALstring string = host::REALBuildString(static_cast<const char*>(bytes), count);
+  HostString string = host::REALBuildString(static_cast<const char*>(bytes), count);
   if (string == nullptr) return nullptr;
   host::REALSetStringEncoding(string, encoding);
   return string;
 }
 
-REALstring HostStringFromUTF16(const wchar_t* text) {
+HostString HostStringFromUTF16(const wchar_t* text) {
   if (text == nullptr) return nullptr;
   int32_t units = 0;
   while (text[units] != 0) ++units;
-  REALstring utf16 = BuildHostString(text, 2 * units, kEncodingUTF16);
+  HostString utf16 = BuildHostString(text, 2 * units, kEncodingUTF16);
   if (utf16 == nullptr) return nullptr;
-  REALstring utf8 = host::REALConvertString(utf16, kEncodingUTF8);
+  HostString utf8 = host::REALConvertString(utf16, kEncodingUTF8);
   if (utf8 == nullptr) return utf16;
   host::REALUnlockString(utf16);
   return utf8;
@@ -24,7 +24,7 @@ REALstring HostStringFromUTF16(const wchar_t* text) {
 
 // A host string record: word 1 points one byte before the text, word 3 is
 // the byte count.
-const char* HostStringBytes(REALstring string, int32_t* count) {
+const char* HostStringBytes(HostString string, int32_t* count) {
   if (string == nullptr) {
     *count = 0;
     return "";
@@ -34,19 +34,19 @@ const char* HostStringBytes(REALstring string, int32_t* count) {
   return reinterpret_cast<const char*>(words[1]) + 1;
 }
 
-int32_t ReadIntProperty(REALobject object, const char* name) {
+int32_t ReadIntProperty(HostObject object, const char* name) {
   int32_t value = 0;
   if (host::REALGetPropValueInt(object, name, &value)) return value;
   return 0;
 }
 
-void ReleaseHeld(REALobject* reference) {
+void ReleaseHeld(HostObject* reference) {
   if (*reference == nullptr) return;
   host::REALUnlockObject(*reference);
   *reference = nullptr;
 }
 
-void ReleaseHeld(REALstring* reference) {
+void ReleaseHeld(HostString* reference) {
   if (*reference == nullptr) return;
   host::REALUnlockString(*reference);
   *reference = nullptr;

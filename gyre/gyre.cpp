@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/host.h"
+#include "frame/bindings.h"
 #include "frame/plugin.h"
 #include "picture_buffer.h"
 #include "transforms.h"
@@ -16,11 +16,11 @@ typedef bool (*InPlaceWork)(const PixelBuffer& buffer);
 // source; nil, with the new picture given back, when it cannot be made or the
 // work fails.
 template <typename Work>
-REALpicture Produce(const PixelBuffer& source, int32_t width, int32_t height, Work work) {
+HostPicture Produce(const PixelBuffer& source, int32_t width, int32_t height, Work work) {
   PixelBuffer output;
   if (!CreateOutput(output, width, height)) return nullptr;
   bool done = work(source, output);
-  REALpicture result = FinishOutput(output);
+  HostPicture result = FinishOutput(output);
   if (done) return result;
   host::REALUnlockObject(result);
   return nullptr;
@@ -29,10 +29,10 @@ REALpicture Produce(const PixelBuffer& source, int32_t width, int32_t height, Wo
 // The frame of every member that returns a new picture: the source locked
 // (through a 32-bit copy when it is not one), an output of the source's size
 // or, turned, of its height by its width.
-REALpicture NewPicture(REALpicture picture, bool turned, PixelWork work) {
+HostPicture NewPicture(HostPicture picture, bool turned, PixelWork work) {
   PixelBuffer source;
   if (!LockSource(source, picture, true)) return nullptr;
-  REALpicture result = turned ? Produce(source, source.height, source.width, work)
+  HostPicture result = turned ? Produce(source, source.height, source.width, work)
                               : Produce(source, source.width, source.height, work);
   ReleaseSource(source);
   return result;
@@ -40,7 +40,7 @@ REALpicture NewPicture(REALpicture picture, bool turned, PixelWork work) {
 
 // The frame of the members that change a 32-bit picture in place; no copy is
 // made of a picture of another format, which is left as it is.
-bool InPlace(REALpicture picture, InPlaceWork work) {
+bool InPlace(HostPicture picture, InPlaceWork work) {
   PixelBuffer buffer;
   if (!LockInPlace(buffer, picture)) return false;
   bool done = work(buffer);
@@ -48,26 +48,26 @@ bool InPlace(REALpicture picture, InPlaceWork work) {
   return done;
 }
 
-REALpicture Rotate90(REALpicture picture) { return NewPicture(picture, true, Rotate90Pixels); }
-REALpicture Rotate180(REALpicture picture) { return NewPicture(picture, false, Rotate180Pixels); }
-REALpicture Rotate270(REALpicture picture) { return NewPicture(picture, true, Rotate270Pixels); }
-REALpicture VMirror(REALpicture picture) { return NewPicture(picture, false, VMirrorPixels); }
-REALpicture HMirror(REALpicture picture) { return NewPicture(picture, false, HMirrorPixels); }
-REALpicture Mirror(REALpicture picture) { return NewPicture(picture, false, MirrorPixels); }
-bool VMirrorPicture(REALpicture picture) { return InPlace(picture, VMirrorInPlace); }
-bool HMirrorPicture(REALpicture picture) { return InPlace(picture, HMirrorInPlace); }
-bool MirrorPicture(REALpicture picture) { return InPlace(picture, MirrorInPlace); }
-REALpicture Clone(REALpicture picture) { return ConvertTo32(picture); }
-REALpicture CloneSized(REALpicture picture, int32_t width, int32_t height) {
+HostPicture Rotate90(HostPicture picture) { return NewPicture(picture, true, Rotate90Pixels); }
+HostPicture Rotate180(HostPicture picture) { return NewPicture(picture, false, Rotate180Pixels); }
+HostPicture Rotate270(HostPicture picture) { return NewPicture(picture, true, Rotate270Pixels); }
+HostPicture VMirror(HostPicture picture) { return NewPicture(picture, false, VMirrorPixels); }
+HostPicture HMirror(HostPicture picture) { return NewPicture(picture, false, HMirrorPixels); }
+HostPicture Mirror(HostPicture picture) { return NewPicture(picture, false, MirrorPixels); }
+bool VMirrorPicture(HostPicture picture) { return InPlace(picture, VMirrorInPlace); }
+bool HMirrorPicture(HostPicture picture) { return InPlace(picture, HMirrorInPlace); }
+bool MirrorPicture(HostPicture picture) { return InPlace(picture, MirrorInPlace); }
+HostPicture Clone(HostPicture picture) { return ConvertTo32(picture); }
+HostPicture CloneSized(HostPicture picture, int32_t width, int32_t height) {
   return ConvertTo32Sized(picture, width, height);
 }
 
 // The picture itself only when the host describes it as a 32-bit bitmap of
 // kind 5, else a 32-bit copy.
-REALpicture Bitmap(REALpicture picture) {
+HostPicture Bitmap(HostPicture picture) {
   if (picture == nullptr) return nullptr;
   const int32_t kRequested = 7, kOwnBitmap = 5;
-  REALpictureDescription description;
+  PictureDescription description;
   std::memset(&description, 0, sizeof description);
   if (host::REALLockPictureDescription(picture, &description, kRequested)) {
     bool itself = Qualifies32(description, kOwnBitmap, nullptr);
@@ -102,8 +102,8 @@ double NormalisedAngle(double angle) {
 // The next intermediate picture from the last one, whose reference it gives
 // up either way, so that no more than two are alive at once.
 template <typename Shear>
-REALpicture ShearOn(REALpicture last, int32_t width, int32_t height, Shear shear) {
-  REALpicture result = nullptr;
+HostPicture ShearOn(HostPicture last, int32_t width, int32_t height, Shear shear) {
+  HostPicture result = nullptr;
   PixelBuffer source;
   if (LockSource(source, last, true)) {
     result = Produce(source, width, height, shear);
@@ -115,7 +115,7 @@ REALpicture ShearOn(REALpicture last, int32_t width, int32_t height, Shear shear
 
 // Three shears turn the source by a (strictly between 0 and 90 degrees in
 // every ordinary call; exactly 360 for a tiny negative angle).
-REALpicture ShearRotate(const PixelBuffer& source, double a, REALcolor background) {
+HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor background) {
   const double theta = a * kPi / 180.0;
   const double s = std::sin(theta);
   const double t = std::tan(theta / 2.0);
@@ -130,7 +130,7 @@ REALpicture ShearRotate(const PixelBuffer& source, double a, REALcolor backgroun
 
   // Horizontal, through pixel centres.
   const ShearSchedule first = {false, t >= 0.0 ? 0.5 : 0.5 - h, t, 0.0, 0.0};
-  REALpicture p1 = Produce(source, w1, h, [&](const PixelBuffer& in, const PixelBuffer& out) {
+  HostPicture p1 = Produce(source, w1, h, [&](const PixelBuffer& in, const PixelBuffer& out) {
     HorizontalShear(in, out, first, background);
     return true;
   });
@@ -138,7 +138,7 @@ REALpicture ShearRotate(const PixelBuffer& source, double a, REALcolor backgroun
 
   // Vertical.
   const ShearSchedule second = {true, 0.0, 0.0, s > 0.0 ? (w - 1) * s : (w - w1) * (-s), -s};
-  REALpicture p2 = ShearOn(p1, w1, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
+  HostPicture p2 = ShearOn(p1, w1, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
     return VerticalShear(in, out, second, background);
   });
   if (p2 == nullptr) return nullptr;
@@ -153,14 +153,14 @@ REALpicture ShearRotate(const PixelBuffer& source, double a, REALcolor backgroun
 }
 
 // An angle that is not finite turns by nothing meaningful: nil.
-REALpicture Rotate(REALpicture picture, double angle, REALcolor background) {
+HostPicture Rotate(HostPicture picture, double angle, HostColor background) {
   if (!std::isfinite(angle)) return nullptr;
   angle = NormalisedAngle(angle);
   if (angle == 0.0) return ConvertTo32(picture);
   if (angle == 90.0) return Rotate90(picture);
   if (angle == 180.0) return Rotate180(picture);
   if (angle == 270.0) return Rotate270(picture);
-  REALpicture start;
+  HostPicture start;
   if (angle > 90.0 && angle < 180.0) {
     start = Rotate90(picture);
     angle -= 90.0;
@@ -174,7 +174,7 @@ REALpicture Rotate(REALpicture picture, double angle, REALcolor background) {
     start = picture;
     if (start != nullptr) host::REALLockObject(start);
   }
-  REALpicture result = nullptr;
+  HostPicture result = nullptr;
   PixelBuffer source;
   if (LockSource(source, start, true)) {
     result = ShearRotate(source, angle, background);

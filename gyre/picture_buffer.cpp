@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frame/host.h"
+#include "frame/bindings.h"
 #include "frame/values.h"
 
 namespace {
@@ -16,13 +16,13 @@ const char kDrawPicture[] =
     "DrawPicture( p as Picture, x as Integer, y as Integer, dw as Integer, dh as Integer, "
     "sx as Integer, sy as Integer, sw as Integer, sh as Integer )";
 
-typedef void (*DrawPictureFn)(REALgraphics graphics, REALpicture picture, int32_t x, int32_t y,
+typedef void (*DrawPictureFn)(HostGraphics graphics, HostPicture picture, int32_t x, int32_t y,
                               int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
                               int32_t sh);
 
 // Draws with the graphics object's own DrawPicture method; false when there
 // is nothing to draw with.
-bool DrawPictureInto(REALgraphics graphics, REALpicture picture, int32_t width, int32_t height) {
+bool DrawPictureInto(HostGraphics graphics, HostPicture picture, int32_t width, int32_t height) {
   if (graphics == nullptr || picture == nullptr) return false;
   auto draw = reinterpret_cast<DrawPictureFn>(host::REALLoadObjectMethod(graphics, kDrawPicture));
   if (draw == nullptr) return false;
@@ -32,10 +32,10 @@ bool DrawPictureInto(REALgraphics graphics, REALpicture picture, int32_t width, 
 
 // The copy is only handed out once it holds the picture: an undrawn copy
 // would pass a blank picture off as the clone.
-REALpicture DrawnCopy(REALpicture picture, int32_t width, int32_t height) {
-  REALpicture copy = host::newPicture(width, height, kDepth);
+HostPicture DrawnCopy(HostPicture picture, int32_t width, int32_t height) {
+  HostPicture copy = host::newPicture(width, height, kDepth);
   if (copy == nullptr) return nullptr;
-  REALgraphics graphics = host::pluginPictureGraphicsGetter(copy);
+  HostGraphics graphics = host::pluginPictureGraphicsGetter(copy);
   bool drawn = DrawPictureInto(graphics, picture, width, height);
   if (graphics != nullptr) host::REALUnlockObject(graphics);
   if (!drawn) {
@@ -48,7 +48,7 @@ REALpicture DrawnCopy(REALpicture picture, int32_t width, int32_t height) {
 // Steps shared by LockSource and LockInPlace: the picture's own description,
 // kept locked when it is a 32-bit bitmap. The size the description gave is
 // noted whenever one could be locked, else left at 0.
-bool LockOwnBits(PixelBuffer& buffer, REALpicture picture, int32_t* width, int32_t* height) {
+bool LockOwnBits(PixelBuffer& buffer, HostPicture picture, int32_t* width, int32_t* height) {
   std::memset(&buffer, 0, sizeof buffer);
   *width = 0;
   *height = 0;
@@ -70,7 +70,7 @@ bool LockOwnBits(PixelBuffer& buffer, REALpicture picture, int32_t* width, int32
 
 }  // namespace
 
-bool Qualifies32(const REALpictureDescription& description, int32_t kind, PixelBuffer* buffer) {
+bool Qualifies32(const PictureDescription& description, int32_t kind, PixelBuffer* buffer) {
   if (description.kind != kind || description.handle == nullptr) return false;
   BITMAP bitmap;
   std::memset(&bitmap, 0, sizeof bitmap);
@@ -86,7 +86,7 @@ bool Qualifies32(const REALpictureDescription& description, int32_t kind, PixelB
   return true;
 }
 
-REALpicture ConvertTo32(REALpicture picture) {
+HostPicture ConvertTo32(HostPicture picture) {
   if (picture == nullptr) return nullptr;
   int32_t width = ReadIntProperty(picture, "Width");
   int32_t height = ReadIntProperty(picture, "Height");
@@ -94,16 +94,16 @@ REALpicture ConvertTo32(REALpicture picture) {
   return DrawnCopy(picture, width, height);
 }
 
-REALpicture ConvertTo32Sized(REALpicture picture, int32_t width, int32_t height) {
+HostPicture ConvertTo32Sized(HostPicture picture, int32_t width, int32_t height) {
   if (picture == nullptr || width <= 0 || height <= 0) return nullptr;
   return DrawnCopy(picture, width, height);
 }
 
-bool LockSource(PixelBuffer& buffer, REALpicture picture, bool convert) {
+bool LockSource(PixelBuffer& buffer, HostPicture picture, bool convert) {
   int32_t width, height;
   if (LockOwnBits(buffer, picture, &width, &height)) return true;
   if (!convert || picture == nullptr) return false;
-  REALpicture copy = width >= 1 && height >= 1 ? ConvertTo32Sized(picture, width, height)
+  HostPicture copy = width >= 1 && height >= 1 ? ConvertTo32Sized(picture, width, height)
                                                : ConvertTo32(picture);
   if (copy == nullptr) return false;
   bool locked = LockSource(buffer, copy, false);
@@ -112,7 +112,7 @@ bool LockSource(PixelBuffer& buffer, REALpicture picture, bool convert) {
   return locked;
 }
 
-bool LockInPlace(PixelBuffer& buffer, REALpicture picture) {
+bool LockInPlace(PixelBuffer& buffer, HostPicture picture) {
   int32_t width, height;
   return LockOwnBits(buffer, picture, &width, &height);
 }
@@ -145,8 +145,8 @@ bool CreateOutput(PixelBuffer& buffer, int32_t width, int32_t height) {
   return false;
 }
 
-REALpicture FinishOutput(PixelBuffer& buffer) {
-  REALpicture picture = buffer.heldPicture;
+HostPicture FinishOutput(PixelBuffer& buffer) {
+  HostPicture picture = buffer.heldPicture;
   if (buffer.describedPicture != nullptr) host::unlockPictureDescription(picture);
   buffer.bits = nullptr;
   buffer.heldPicture = nullptr;

@@ -13,33 +13,33 @@ struct PixelBuffer {
   uint8_t* bits;
   int32_t width;
   int32_t height;
-  REALpicture describedPicture;  // whose description this buffer has locked
-  REALpicture heldPicture;       // on which this buffer holds one reference
-  REALpictureDescription description;
+  HostPicture describedPicture;  // whose description this buffer has locked
+  HostPicture heldPicture;       // on which this buffer holds one reference
+  PictureDescription description;
 
   uint32_t* Row(int32_t y) const { return reinterpret_cast<uint32_t*>(bits + y * rowBytes); }
 };
 
 // A new 32-bit picture with the picture drawn into it at its own size; nil
 // when it cannot be made or drawn.
-REALpicture ConvertTo32(REALpicture picture);
+HostPicture ConvertTo32(HostPicture picture);
 // The same at the given size, the picture drawn unscaled from its top-left
 // corner; nil for a size of 0 or less.
-REALpicture ConvertTo32Sized(REALpicture picture, int32_t width, int32_t height);
+HostPicture ConvertTo32Sized(HostPicture picture, int32_t width, int32_t height);
 
 // Locks the picture as a 32-bit buffer; with convert, a picture of another
 // format is read through a 32-bit copy that the buffer keeps alive.
-bool LockSource(PixelBuffer& buffer, REALpicture picture, bool convert);
+bool LockSource(PixelBuffer& buffer, HostPicture picture, bool convert);
 // The picture itself only: false for any picture that is not a 32-bit bitmap.
-bool LockInPlace(PixelBuffer& buffer, REALpicture picture);
+bool LockInPlace(PixelBuffer& buffer, HostPicture picture);
 void ReleaseSource(PixelBuffer& buffer);
 
 // A new zero-filled 32-bit picture, locked for writing.
 bool CreateOutput(PixelBuffer& buffer, int32_t width, int32_t height);
 // Ends the output's lock and hands over the picture with the buffer's reference.
-REALpicture FinishOutput(PixelBuffer& buffer);
+HostPicture FinishOutput(PixelBuffer& buffer);
 
 // True when the description is of the kind given and names a bitmap of 32
 // bits per pixel whose memory the plug-in can reach; then the geometry is
 // written into buffer, when there is one.
-bool Qualifies32(const REALpictureDescription& description, int32_t kind, PixelBuffer* buffer);
+bool Qualifies32(const PictureDescription& description, int32_t kind, PixelBuffer* buffer);

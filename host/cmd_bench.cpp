@@ -71,17 +71,17 @@ void Run(const BenchOptions& o) {
   image.pixels.resize(static_cast<size_t>(o.width) * o.height);
   std::mt19937 random(1);
   for (uint32_t& p : image.pixels) p = random();
-  REALpicture source = ref::NewPictureOf(host, image, ref::PictureFormat::Bits32);
+  HostPicture source = ref::NewPictureOf(host, image, ref::PictureFormat::Bits32);
   image.pixels.clear();
   image.pixels.shrink_to_fit();
   if (source == nullptr) Fail("the host cannot hold a picture of that size");
 
   auto release = [&host](void* made) {
-    if (made != nullptr) host.UnlockObject(static_cast<REALobject>(made));
+    if (made != nullptr) host.UnlockObject(static_cast<HostObject>(made));
   };
   Measure(o, "copy",
           [&]() -> void* {
-            REALpicture copy = host.NewPicture(o.width, o.height, ref::PictureFormat::Bits32);
+            HostPicture copy = host.NewPicture(o.width, o.height, ref::PictureFormat::Bits32);
             if (copy == nullptr) return nullptr;
             const size_t bytes = static_cast<size_t>(host.RowBytes(source));
             for (int32_t y = 0; y < o.height; ++y)

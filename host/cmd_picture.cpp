@@ -84,13 +84,13 @@ void Run(const PictureOptions& o) {
   ref::Host& host = *started.host;
   if (host.FindMethod("Picture", declaration) == nullptr)
     Fail(started.plugin + " registers no \"" + std::string(declaration) + "\" for Picture");
-  REALpicture picture = ref::NewPictureOf(host, image, format);
+  HostPicture picture = ref::NewPictureOf(host, image, format);
   if (picture == nullptr) Fail("the host cannot hold a picture of " + o.in);
 
   ref::Value result = host.Call(picture, "Picture", declaration, args);
   Json doc;
   doc["member"] = o.member;
-  REALpicture written = nullptr;
+  HostPicture written = nullptr;
   if (result.type == ref::Type::Boolean) {
     doc["result"] = result.i != 0;
     written = picture;  // changed in place, or left as it was

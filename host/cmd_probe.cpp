@@ -16,7 +16,7 @@ std::string CurrentDirectory() {
 }
 
 // A fresh host object for an extension's member.
-REALobject ExtensionReceiver(ref::Host& host, const std::string& hostClass) {
+HostObject ExtensionReceiver(ref::Host& host, const std::string& hostClass) {
   std::string c = ref::Lower(hostClass);
   if (c == "picture") return host.NewPicture(4, 3, ref::PictureFormat::Bits32);
   if (c == "window") return host.NewWindow(ref::WindowKind::Native);
@@ -63,7 +63,7 @@ class Prober {
     bool isExtension = r.entry == "PluginRegisterClassExtension";
     Json owner = r.entry == "PluginRegisterMethod" ? Json(nullptr) : Json(r.name);
     for (const ref::PropertyRecord& p : r.properties) {
-      REALobject receiver = Receiver(r);
+      HostObject receiver = Receiver(r);
       size_t firstMessage = host_.Messages().size();
       ref::Value v = host_.Get(receiver, r, p);
       Json result;
@@ -81,7 +81,7 @@ class Prober {
   Json results = Json::array();
 
  private:
-  REALobject Receiver(const ref::Registration& r) {
+  HostObject Receiver(const ref::Registration& r) {
     if (r.entry == "PluginRegisterClass") return host_.NewInstance(r.name);
     if (r.entry == "PluginRegisterClassExtension") return ExtensionReceiver(host_, r.name);
     return nullptr;
@@ -89,7 +89,7 @@ class Prober {
 
   void Method(const ref::Registration& r, const Json& owner, const ref::MethodRecord& m,
               bool withReceiver, bool withData) {
-    REALobject receiver = withReceiver ? Receiver(r) : nullptr;
+    HostObject receiver = withReceiver ? Receiver(r) : nullptr;
     std::vector<ref::Arg> args = ref::NeutralArgs(m.parsed);
     size_t firstMessage = host_.Messages().size();
     ref::Value v = host_.CallRecord(receiver, m, withReceiver, args);
@@ -104,7 +104,7 @@ class Prober {
   }
 
   void Add(const Json& owner, const std::string& member, const char* kind, const Json& result,
-           size_t firstMessage, REALobject dataOf, const ref::Registration& r) {
+           size_t firstMessage, HostObject dataOf, const ref::Registration& r) {
     Json j;
     j["owner"] = owner;
     j["member"] = member;

@@ -25,28 +25,28 @@ double Do_REALGetRBVersion() {
   h.answeredVersion = h.options.version;
   return h.options.version;
 }
-REALobject Do_PluginNewInstance(const char* className) {
+HostObject Do_PluginNewInstance(const char* className) {
   return className ? H().NewInstance(className) : nullptr;
 }
-void Do_REALLockObject(REALobject object) { H().Lock(object); }
-void Do_REALUnlockObject(REALobject object) { H().Unlock(object); }
-void Do_REALUnlockString(REALstring string) { H().UnlockString(string); }
+void Do_REALLockObject(HostObject object) { H().Lock(object); }
+void Do_REALUnlockObject(HostObject object) { H().Unlock(object); }
+void Do_REALUnlockString(HostString string) { H().UnlockString(string); }
 
 // A new string of the bytes, not yet tagged with an encoding.
-REALstring Do_REALBuildString(const char* bytes, int32_t count) {
+HostString Do_REALBuildString(const char* bytes, int32_t count) {
   if (count < 0 || (bytes == nullptr && count > 0)) return nullptr;
-  return reinterpret_cast<REALstring>(H().NewString(bytes, count, kEncodingNone));
+  return reinterpret_cast<HostString>(H().NewString(bytes, count, kEncodingNone));
 }
-void Do_REALSetStringEncoding(REALstring string, uint32_t encoding) {
+void Do_REALSetStringEncoding(HostString string, uint32_t encoding) {
   if (string == nullptr) return;
   if (!H().IsString(string)) return H().Error("REALSetStringEncoding of an unknown string");
   reinterpret_cast<StringRecord*>(string)->encoding = encoding;
 }
-REALstring Do_REALConvertString(REALstring string, uint32_t encoding) {
+HostString Do_REALConvertString(HostString string, uint32_t encoding) {
   return H().Convert(string, encoding);
 }
 bool Do_REALInDebugMode() { return H().options.debugMode; }
-void Do_RuntimeMsgBox(REALstring text) {
+void Do_RuntimeMsgBox(HostString text) {
   Host::Impl& h = H();
   std::string shown;
   if (text != nullptr && h.IsString(text)) {
@@ -60,29 +60,29 @@ void Do_RuntimeMsgBox(REALstring text) {
   }
   h.messages.push_back(shown);
 }
-bool Do_REALGetPropValueInt(REALobject object, const char* name, int32_t* value) {
+bool Do_REALGetPropValueInt(HostObject object, const char* name, int32_t* value) {
   return H().GetPropValueInt(object, name, value);
 }
-void* Do_REALLoadObjectMethod(REALobject object, const char* declaration) {
+void* Do_REALLoadObjectMethod(HostObject object, const char* declaration) {
   return H().LoadObjectMethod(object, declaration);
 }
-REALpicture Do_newPicture(int32_t width, int32_t height, int32_t depth) {
+HostPicture Do_newPicture(int32_t width, int32_t height, int32_t depth) {
   if (depth != 32 && depth != 24) return nullptr;
   return H().NewPicture(width, height, depth == 32 ? PictureFormat::Bits32 : PictureFormat::Bits24);
 }
-REALgraphics Do_pluginPictureGraphicsGetter(REALpicture picture) {
+HostGraphics Do_pluginPictureGraphicsGetter(HostPicture picture) {
   return H().GraphicsOf(picture);
 }
-bool Do_REALLockPictureDescription(REALpicture picture, REALpictureDescription* description,
+bool Do_REALLockPictureDescription(HostPicture picture, PictureDescription* description,
                                    int32_t) {
   return H().LockDescription(picture, description);
 }
-void Do_unlockPictureDescription(REALpicture picture) { H().UnlockDescription(picture); }
-REALstring Do_REALpathFromFolderItem(REALfolderItem item) {
+void Do_unlockPictureDescription(HostPicture picture) { H().UnlockDescription(picture); }
+HostString Do_REALpathFromFolderItem(HostFolderItem item) {
   Host::Impl& h = H();
   ObjectInfo* info = h.Find(item);
   if (info == nullptr || info->kind != ObjectKind::FolderItem) return nullptr;
-  return reinterpret_cast<REALstring>(
+  return reinterpret_cast<HostString>(
       h.NewString(info->path.data(), info->path.size(), kEncodingUTF8));
 }
 void Do_REALenterMovies() {}

@@ -132,8 +132,8 @@ Value Value::Bool(bool v) { Value x; x.type = Type::Boolean; x.i = v ? 1 : 0; re
 Value Value::Single(float v) { Value x; x.type = Type::Single; x.d = v; return x; }
 Value Value::Double(double v) { Value x; x.type = Type::Double; x.d = v; return x; }
 Value Value::Color(uint32_t v) { Value x; x.type = Type::Color; x.i = static_cast<int32_t>(v); return x; }
-Value Value::String(REALstring s) { Value x; x.type = Type::String; x.ref = s; return x; }
-Value Value::Object(REALobject o) { Value x; x.type = Type::Object; x.ref = o; return x; }
+Value Value::String(HostString s) { Value x; x.type = Type::String; x.ref = s; return x; }
+Value Value::Object(HostObject o) { Value x; x.type = Type::Object; x.ref = o; return x; }
 Value Value::Nil(Type t) { Value x; x.type = t; return x; }
 
 std::vector<Arg> NeutralArgs(const Declaration& declaration) {
@@ -351,7 +351,7 @@ ObjectInfo* Host::Impl::Find(const void* object) {
   return it == objects.end() ? nullptr : &it->second;
 }
 
-REALobject Host::Impl::NewObject(ObjectKind kind, uint32_t size) {
+HostObject Host::Impl::NewObject(ObjectKind kind, uint32_t size) {
   if (size < kHeaderSize) size = kHeaderSize;
   auto* block = static_cast<uint8_t*>(std::calloc(1, size));
   if (block == nullptr) return nullptr;
@@ -360,7 +360,7 @@ REALobject Host::Impl::NewObject(ObjectKind kind, uint32_t size) {
   ObjectInfo info;
   info.kind = kind;
   objects.emplace(block, info);
-  return reinterpret_cast<REALobject>(block);
+  return reinterpret_cast<HostObject>(block);
 }
 
 ClassInfo* Host::Impl::ClassOf(const std::string& name) {
@@ -368,33 +368,33 @@ ClassInfo* Host::Impl::ClassOf(const std::string& name) {
   return it == classByName.end() ? nullptr : it->second;
 }
 
-const ClassInfo* Host::Impl::ClassOfObject(REALobject object) {
+const ClassInfo* Host::Impl::ClassOfObject(HostObject object) {
   ObjectInfo* info = Find(object);
   return info && info->kind == ObjectKind::Instance ? info->cls : nullptr;
 }
 
-REALobject Host::Impl::NewInstance(const std::string& className) {
+HostObject Host::Impl::NewInstance(const std::string& className) {
   ClassInfo* cls = ClassOf(className);
   if (cls == nullptr) return nullptr;
-  REALobject object = NewObject(ObjectKind::Instance, cls->totalSize);
+  HostObject object = NewObject(ObjectKind::Instance, cls->totalSize);
   if (object == nullptr) return nullptr;
   Find(object)->cls = cls;
   std::vector<ClassInfo*> chain;
   for (ClassInfo* c = cls; c; c = c->super) chain.push_back(c);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     if ((*it)->constructor && InPlace(**it))
-      reinterpret_cast<void (*)(REALobject)>((*it)->constructor)(object);
+      reinterpret_cast<void (*)(HostObject)>((*it)->constructor)(object);
   return object;
 }
 
-void Host::Impl::Lock(REALobject object) {
+void Host::Impl::Lock(HostObject object) {
   if (object == nullptr) return;
   ObjectInfo* info = Find(object);
   if (info == nullptr) return Error("a reference added to an object the host does not know");
   if (!info->dying) ++info->refs;
 }
 
-void Host::Impl::Unlock(REALobject object) {
+void Host::Impl::Unlock(HostObject object) {
   if (object == nullptr) return;
   ObjectInfo* info = Find(object);
   if (info == nullptr) return Error("a reference dropped from an object the host does not know");
@@ -433,13 +433,13 @@ StringRecord* Host::Impl::NewString(const char* bytes, uint32_t count, uint32_t 
   return s;
 }
 
-void Host::Impl::LockString(REALstring string) {
+void Host::Impl::LockString(HostString string) {
   if (string == nullptr) return;
   if (!IsString(string)) return Error("a reference added to a string the host does not know");
   ++reinterpret_cast<StringRecord*>(string)->refs;
 }
 
-void Host::Impl::UnlockString(REALstring string) {
+void Host::Impl::UnlockString(HostString string) {
   if (string == nullptr) return;
   if (!IsString(string)) return Error("a reference dropped from a string the host does not know");
   auto* s = reinterpret_cast<StringRecord*>(string);
@@ -449,7 +449,7 @@ void Host::Impl::UnlockString(REALstring string) {
   delete s;
 }
 
-REALstring Host::Impl::Convert(REALstring string, uint32_t encoding) {
+HostString Host::Impl::Convert(HostString string, uint32_t encoding) {
   if (string == nullptr) return nullptr;
   if (!IsString(string)) {
     Error("REALConvertString of a string the host does not know");
@@ -464,7 +464,7 @@ REALstring Host::Impl::Convert(REALstring string, uint32_t encoding) {
     if (!DecodeText(bytes, s->encoding, &text) || !EncodeText(text, encoding, &converted))
       return nullptr;
   }
-  return reinterpret_cast<REALstring>(NewString(converted.data(), converted.size(), encoding));
+  return reinterpret_cast<HostString>(NewString(converted.data(), converted.size(), encoding));
 }
 
 bool DecodeText(const std::string& bytes, uint32_t encoding, std::wstring* out) {
@@ -526,7 +526,7 @@ bool EncodeText(const std::wstring& text, uint32_t encoding, std::string* out) {
 // ---------------------------------------------------------------------------
 // Calls
 
-Value Host::Impl::Invoke(void* function, const Declaration& decl, REALobject receiver,
+Value Host::Impl::Invoke(void* function, const Declaration& decl, HostObject receiver,
                          bool passReceiver, std::vector<Arg>& args) {
   Value result = Value::Nil(decl.result);
   if (function == nullptr || function == kDirectField) {
@@ -608,7 +608,7 @@ bool Host::Impl::InPlace(const ClassInfo& c) {
 uint32_t Host::Impl::DataOffset(const Registration& owner) const { return owner.dataOffset; }
 
 // A direct field is only there in an instance of the class or a subclass.
-bool Host::Impl::HasDataOf(REALobject object, const Registration& owner) {
+bool Host::Impl::HasDataOf(HostObject object, const Registration& owner) {
   ObjectInfo* info = Find(object);
   if (info == nullptr || info->kind != ObjectKind::Instance) return false;
   for (ClassInfo* c = info->cls; c; c = c->super)
@@ -616,7 +616,7 @@ bool Host::Impl::HasDataOf(REALobject object, const Registration& owner) {
   return false;
 }
 
-Value Host::Impl::GetProperty(REALobject object, const Registration& owner,
+Value Host::Impl::GetProperty(HostObject object, const Registration& owner,
                               const PropertyRecord& p) {
   Type t = TypeFromName(p.type);
   if (!InPlace(p)) return Value::Nil(t);
@@ -644,7 +644,7 @@ Value Host::Impl::GetProperty(REALobject object, const Registration& owner,
   return Invoke(p.getter, d, object, true, args);
 }
 
-void Host::Impl::SetProperty(REALobject object, const Registration& owner,
+void Host::Impl::SetProperty(HostObject object, const Registration& owner,
                              const PropertyRecord& p, const Value& value) {
   Type t = TypeFromName(p.type);
   if (!InPlace(p)) return;
@@ -834,7 +834,7 @@ const PropertyRecord* Host::FindProperty(const std::string& className,
   return nullptr;
 }
 
-Value Host::Call(REALobject receiver, const std::string& owner, const std::string& declaration,
+Value Host::Call(HostObject receiver, const std::string& owner, const std::string& declaration,
                  std::vector<Arg>& args) {
   FoundMethod found = LookUp(*impl_, owner, declaration);
   if (found.method == nullptr) {
@@ -846,23 +846,23 @@ Value Host::Call(REALobject receiver, const std::string& owner, const std::strin
                        found.passReceiver, args);
 }
 
-Value Host::CallRecord(REALobject receiver, const MethodRecord& method, bool passReceiver,
+Value Host::CallRecord(HostObject receiver, const MethodRecord& method, bool passReceiver,
                        std::vector<Arg>& args) {
   if (!impl_->InPlace(method)) return Value::Nil(method.parsed.result);
   return impl_->Invoke(method.function, method.parsed, receiver, passReceiver, args);
 }
 
-Value Host::Call(REALobject receiver, const std::string& owner, const std::string& declaration) {
+Value Host::Call(HostObject receiver, const std::string& owner, const std::string& declaration) {
   std::vector<Arg> none;
   return Call(receiver, owner, declaration, none);
 }
 
-Value Host::Invoke(void* function, const Declaration& declaration, REALobject receiver,
+Value Host::Invoke(void* function, const Declaration& declaration, HostObject receiver,
                    bool passReceiver, std::vector<Arg>& args) {
   return impl_->Invoke(function, declaration, receiver, passReceiver, args);
 }
 
-void Host::Assign(REALobject receiver, const std::string& owner, const std::string& declaration,
+void Host::Assign(HostObject receiver, const std::string& owner, const std::string& declaration,
                   const Value& value) {
   FoundMethod found = LookUp(*impl_, owner, declaration);
   if (found.method == nullptr) {
@@ -897,7 +897,7 @@ const Registration* PropertyOwner(const Host::Impl& h, const std::string& classN
 }
 }  // namespace
 
-Value Host::Get(REALobject object, const std::string& className, const std::string& property) {
+Value Host::Get(HostObject object, const std::string& className, const std::string& property) {
   const PropertyRecord* p = FindProperty(className, property);
   const Registration* owner = p ? PropertyOwner(*impl_, className, p) : nullptr;
   if (owner == nullptr) {
@@ -907,7 +907,7 @@ Value Host::Get(REALobject object, const std::string& className, const std::stri
   return impl_->GetProperty(object, *owner, *p);
 }
 
-void Host::Set(REALobject object, const std::string& className, const std::string& property,
+void Host::Set(HostObject object, const std::string& className, const std::string& property,
                const Value& value) {
   const PropertyRecord* p = FindProperty(className, property);
   const Registration* owner = p ? PropertyOwner(*impl_, className, p) : nullptr;
@@ -915,20 +915,20 @@ void Host::Set(REALobject object, const std::string& className, const std::strin
   impl_->SetProperty(object, *owner, *p, value);
 }
 
-Value Host::Get(REALobject object, const Registration& owner, const PropertyRecord& property) {
+Value Host::Get(HostObject object, const Registration& owner, const PropertyRecord& property) {
   return impl_->GetProperty(object, owner, property);
 }
 
-void Host::Set(REALobject object, const Registration& owner, const PropertyRecord& property,
+void Host::Set(HostObject object, const Registration& owner, const PropertyRecord& property,
                const Value& value) {
   impl_->SetProperty(object, owner, property, value);
 }
 
-REALobject Host::NewInstance(const std::string& className) {
+HostObject Host::NewInstance(const std::string& className) {
   return impl_->NewInstance(className);
 }
-void Host::LockObject(REALobject object) { impl_->Lock(object); }
-void Host::UnlockObject(REALobject object) { impl_->Unlock(object); }
+void Host::LockObject(HostObject object) { impl_->Lock(object); }
+void Host::UnlockObject(HostObject object) { impl_->Unlock(object); }
 
 int Host::RefCount(const void* objectOrString) const {
   if (ObjectInfo* info = impl_->Find(objectOrString)) return info->refs;
@@ -937,7 +937,7 @@ int Host::RefCount(const void* objectOrString) const {
   return 0;
 }
 
-std::string Host::ClassName(REALobject object) const {
+std::string Host::ClassName(HostObject object) const {
   ObjectInfo* info = impl_->Find(object);
   if (info == nullptr) return "";
   switch (info->kind) {
@@ -951,7 +951,7 @@ std::string Host::ClassName(REALobject object) const {
   return "";
 }
 
-uint8_t* Host::InstanceData(REALobject object, const std::string& className) {
+uint8_t* Host::InstanceData(HostObject object, const std::string& className) {
   ClassInfo* wanted = impl_->ClassOf(className);
   ObjectInfo* info = impl_->Find(object);
   if (wanted == nullptr || info == nullptr || info->kind != ObjectKind::Instance) {
@@ -964,24 +964,24 @@ uint8_t* Host::InstanceData(REALobject object, const std::string& className) {
   return nullptr;
 }
 
-REALobject Host::Application() { return impl_->Application(); }
+HostObject Host::Application() { return impl_->Application(); }
 
-REALstring Host::NewString(const std::string& bytes, uint32_t encoding) {
-  return reinterpret_cast<REALstring>(impl_->NewString(bytes.data(), bytes.size(), encoding));
+HostString Host::NewString(const std::string& bytes, uint32_t encoding) {
+  return reinterpret_cast<HostString>(impl_->NewString(bytes.data(), bytes.size(), encoding));
 }
 
-std::string Host::Bytes(REALstring string) const {
+std::string Host::Bytes(HostString string) const {
   if (string == nullptr || !impl_->IsString(string)) return "";
   auto* s = reinterpret_cast<const StringRecord*>(string);
   return std::string(s->storage + 1, s->length);
 }
 
-uint32_t Host::Encoding(REALstring string) const {
+uint32_t Host::Encoding(HostString string) const {
   if (string == nullptr || !impl_->IsString(string)) return kEncodingNone;
   return reinterpret_cast<const StringRecord*>(string)->encoding;
 }
 
-std::string Host::Utf8(REALstring string) const {
+std::string Host::Utf8(HostString string) const {
   std::string bytes = Bytes(string), out;
   std::wstring text;
   if (DecodeText(bytes, Encoding(string), &text) && EncodeText(text, kEncodingUTF8, &out))
@@ -989,7 +989,7 @@ std::string Host::Utf8(REALstring string) const {
   return bytes;
 }
 
-void Host::UnlockString(REALstring string) { impl_->UnlockString(string); }
+void Host::UnlockString(HostString string) { impl_->UnlockString(string); }
 
 std::ostream& operator<<(std::ostream& out, const LiveCounts& counts) {
   return out << counts.objects << " objects, " << counts.strings << " strings, " << counts.locks

@@ -59,11 +59,11 @@ struct Value {
   static Value Single(float v);
   static Value Double(double v);
   static Value Color(uint32_t v);
-  static Value String(REALstring s);
-  static Value Object(REALobject o);
+  static Value String(HostString s);
+  static Value Object(HostObject o);
   static Value Nil(Type t = Type::Object);
-  REALstring str() const { return static_cast<REALstring>(ref); }
-  REALobject obj() const { return static_cast<REALobject>(ref); }
+  HostString str() const { return static_cast<HostString>(ref); }
+  HostObject obj() const { return static_cast<HostObject>(ref); }
 };
 
 // One argument of a call. A byref argument passes the address of a variable
@@ -227,63 +227,63 @@ class Host {
   // --- calling registered routines the way the host does
   // receiver is the object for class and extension members, nullptr for
   // module members and global methods.
-  Value Call(REALobject receiver, const std::string& owner, const std::string& declaration,
+  Value Call(HostObject receiver, const std::string& owner, const std::string& declaration,
              std::vector<Arg>& args);
-  Value Call(REALobject receiver, const std::string& owner, const std::string& declaration);
+  Value Call(HostObject receiver, const std::string& owner, const std::string& declaration);
   // Calls a method record's routine: receiver first when passReceiver.
-  Value CallRecord(REALobject receiver, const MethodRecord& method, bool passReceiver,
+  Value CallRecord(HostObject receiver, const MethodRecord& method, bool passReceiver,
                    std::vector<Arg>& args);
   // Calls a routine directly: receiver first when passReceiver (class and
   // extension members), then the arguments, read by the declaration.
-  Value Invoke(void* function, const Declaration& declaration, REALobject receiver,
+  Value Invoke(void* function, const Declaration& declaration, HostObject receiver,
                bool passReceiver, std::vector<Arg>& args);
   // Assigns to an assignable member (a method record with a setter).
-  void Assign(REALobject receiver, const std::string& owner, const std::string& declaration,
+  void Assign(HostObject receiver, const std::string& owner, const std::string& declaration,
               const Value& value);
   // Properties through the host's own machinery (direct field or routine).
-  Value Get(REALobject object, const std::string& className, const std::string& property);
-  void Set(REALobject object, const std::string& className, const std::string& property,
+  Value Get(HostObject object, const std::string& className, const std::string& property);
+  void Set(HostObject object, const std::string& className, const std::string& property,
            const Value& value);
   // The same through a record: owner is the class registration holding it.
-  Value Get(REALobject object, const Registration& owner, const PropertyRecord& property);
-  void Set(REALobject object, const Registration& owner, const PropertyRecord& property,
+  Value Get(HostObject object, const Registration& owner, const PropertyRecord& property);
+  void Set(HostObject object, const Registration& owner, const PropertyRecord& property,
            const Value& value);
 
   // --- objects (each New* result carries one reference owned by the caller)
-  REALobject NewInstance(const std::string& className);  // nil for an unknown class
-  void LockObject(REALobject object);
-  void UnlockObject(REALobject object);
+  HostObject NewInstance(const std::string& className);  // nil for an unknown class
+  void LockObject(HostObject object);
+  void UnlockObject(HostObject object);
   int RefCount(const void* objectOrString) const;
-  std::string ClassName(REALobject object) const;
+  std::string ClassName(HostObject object) const;
   // Instance data of the named class (the object's class or a superclass).
-  uint8_t* InstanceData(REALobject object, const std::string& className);
-  REALobject Application();  // the application object (one reference)
+  uint8_t* InstanceData(HostObject object, const std::string& className);
+  HostObject Application();  // the application object (one reference)
 
   // --- strings
-  REALstring NewString(const std::string& bytes, uint32_t encoding = kEncodingUTF8);
-  std::string Bytes(REALstring string) const;
-  uint32_t Encoding(REALstring string) const;
-  std::string Utf8(REALstring string) const;  // converted for reading
-  void UnlockString(REALstring string);
+  HostString NewString(const std::string& bytes, uint32_t encoding = kEncodingUTF8);
+  std::string Bytes(HostString string) const;
+  uint32_t Encoding(HostString string) const;
+  std::string Utf8(HostString string) const;  // converted for reading
+  void UnlockString(HostString string);
 
   // --- pictures: real DIB sections, bottom row stored first
-  REALpicture NewPicture(int32_t width, int32_t height, PictureFormat format = PictureFormat::Bits32);
-  int32_t PictureWidth(REALpicture picture) const;
-  int32_t PictureHeight(REALpicture picture) const;
-  PictureFormat Format(REALpicture picture) const;
-  int32_t RowBytes(REALpicture picture) const;
-  uint8_t* StoredRow(REALpicture picture, int32_t y);  // y counts stored rows
-  uint32_t StoredPixel(REALpicture picture, int32_t x, int32_t y) const;  // 32-bit pictures
-  void SetStoredPixel(REALpicture picture, int32_t x, int32_t y, uint32_t value);
+  HostPicture NewPicture(int32_t width, int32_t height, PictureFormat format = PictureFormat::Bits32);
+  int32_t PictureWidth(HostPicture picture) const;
+  int32_t PictureHeight(HostPicture picture) const;
+  PictureFormat Format(HostPicture picture) const;
+  int32_t RowBytes(HostPicture picture) const;
+  uint8_t* StoredRow(HostPicture picture, int32_t y);  // y counts stored rows
+  uint32_t StoredPixel(HostPicture picture, int32_t x, int32_t y) const;  // 32-bit pictures
+  void SetStoredPixel(HostPicture picture, int32_t x, int32_t y, uint32_t value);
 
   // --- windows: real Win32 windows
-  REALwindow NewWindow(WindowKind kind = WindowKind::Native);
-  void* WindowHandle(REALwindow window) const;  // HWND, null without one
-  int LockCount(REALpicture picture) const;     // open description locks
+  HostWindow NewWindow(WindowKind kind = WindowKind::Native);
+  void* WindowHandle(HostWindow window) const;  // HWND, null without one
+  int LockCount(HostPicture picture) const;     // open description locks
 
   // --- folder items
-  REALfolderItem NewFolderItem(const std::string& path);
-  std::string FolderItemPath(REALfolderItem item) const;
+  HostFolderItem NewFolderItem(const std::string& path);
+  std::string FolderItemPath(HostFolderItem item) const;
 
   // --- accounting
   LiveCounts Live() const;

@@ -48,7 +48,7 @@ struct ObjectInfo {
   bool dying = false;
   ClassInfo* cls = nullptr;  // instances
   PictureData picture;       // pictures
-  REALpicture target = nullptr;  // graphics: the picture drawn into (one reference held)
+  HostPicture target = nullptr;  // graphics: the picture drawn into (one reference held)
   HWND window = nullptr;     // windows
   WindowKind windowKind = WindowKind::Native;
   std::string path;          // folder items
@@ -109,39 +109,39 @@ struct Host::Impl {
 
   // Objects.
   ObjectInfo* Find(const void* object);
-  REALobject NewObject(ObjectKind kind, uint32_t size);
-  REALobject NewInstance(const std::string& className);
-  void Lock(REALobject object);
-  void Unlock(REALobject object);
+  HostObject NewObject(ObjectKind kind, uint32_t size);
+  HostObject NewInstance(const std::string& className);
+  void Lock(HostObject object);
+  void Unlock(HostObject object);
   void Destroy(void* object, ObjectInfo& info);
   ClassInfo* ClassOf(const std::string& name);
-  const ClassInfo* ClassOfObject(REALobject object);
+  const ClassInfo* ClassOfObject(HostObject object);
 
   // Strings.
   StringRecord* NewString(const char* bytes, uint32_t count, uint32_t encoding);
   bool IsString(const void* s) const { return strings.count((StringRecord*)s) != 0; }
-  void LockString(REALstring s);
-  void UnlockString(REALstring s);
-  REALstring Convert(REALstring s, uint32_t encoding);
+  void LockString(HostString s);
+  void UnlockString(HostString s);
+  HostString Convert(HostString s, uint32_t encoding);
 
   // Host objects (hostobjects.cpp).
-  REALpicture NewPicture(int32_t width, int32_t height, PictureFormat format);
-  REALgraphics GraphicsOf(REALpicture picture);
-  REALwindow NewWindow(WindowKind kind);
-  REALfolderItem NewFolderItem(const std::string& path);
-  REALobject Application();
+  HostPicture NewPicture(int32_t width, int32_t height, PictureFormat format);
+  HostGraphics GraphicsOf(HostPicture picture);
+  HostWindow NewWindow(WindowKind kind);
+  HostFolderItem NewFolderItem(const std::string& path);
+  HostObject Application();
   // teardown: the host is going away; free system resources only.
   void ReleaseHostObject(ObjectInfo& info, bool teardown);
-  bool GetPropValueInt(REALobject object, const char* name, int32_t* value);
-  void* LoadObjectMethod(REALobject object, const char* declaration);
-  bool LockDescription(REALpicture picture, REALpictureDescription* description);
-  void UnlockDescription(REALpicture picture);
+  bool GetPropValueInt(HostObject object, const char* name, int32_t* value);
+  void* LoadObjectMethod(HostObject object, const char* declaration);
+  bool LockDescription(HostPicture picture, PictureDescription* description);
+  void UnlockDescription(HostPicture picture);
 
   // Calling.
-  Value Invoke(void* function, const Declaration& decl, REALobject receiver, bool passReceiver,
+  Value Invoke(void* function, const Declaration& decl, HostObject receiver, bool passReceiver,
                std::vector<Arg>& args);
-  Value GetProperty(REALobject object, const Registration& owner, const PropertyRecord& p);
-  void SetProperty(REALobject object, const Registration& owner, const PropertyRecord& p,
+  Value GetProperty(HostObject object, const Registration& owner, const PropertyRecord& p);
+  void SetProperty(HostObject object, const Registration& owner, const PropertyRecord& p,
                    const Value& value);
   // False (with an error) when a record's routine words in place are no
   // longer those registered: the plug-in changed or freed a record.
@@ -149,7 +149,7 @@ struct Host::Impl {
   bool InPlace(const PropertyRecord& p);
   bool InPlace(const ClassInfo& c);
   uint32_t DataOffset(const Registration& owner) const;
-  bool HasDataOf(REALobject object, const Registration& owner);
+  bool HasDataOf(HostObject object, const Registration& owner);
 };
 
 // Text conversion between the encoding codes the host knows; false when the

@@ -49,7 +49,7 @@ void WritePixel(PictureData& p, int32_t x, int32_t storedY, uint32_t v) {
 // sizes differ, clipped to both pictures. Coordinates count from the top-left
 // pixel, which a bottom-up DIB stores first in its last row. Every byte of a
 // 32-bit pixel is copied as it is.
-void DrawPicture(REALgraphics graphics, REALpicture p, int32_t x, int32_t y, int32_t dw,
+void DrawPicture(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int32_t dw,
                  int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
   Host::Impl* h = CurrentImpl();
   if (h == nullptr) return;
@@ -96,7 +96,7 @@ bool EnsureWindowClass() {
 
 }  // namespace
 
-REALpicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat format) {
+HostPicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat format) {
   if (width <= 0 || height <= 0) return nullptr;
   PictureData p;
   p.format = format;
@@ -119,7 +119,7 @@ REALpicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat 
   }
   p.bits = static_cast<uint8_t*>(bits);
   std::memset(p.bits, 0, static_cast<size_t>(p.rowBytes) * height);
-  REALobject object = NewObject(ObjectKind::Picture, kHeaderSize);
+  HostObject object = NewObject(ObjectKind::Picture, kHeaderSize);
   if (object == nullptr) {
     DeleteObject(p.bitmap);
     return nullptr;
@@ -128,20 +128,20 @@ REALpicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat 
   return object;
 }
 
-REALgraphics Host::Impl::GraphicsOf(REALpicture picture) {
+HostGraphics Host::Impl::GraphicsOf(HostPicture picture) {
   ObjectInfo* info = Find(picture);
   if (info == nullptr || info->kind != ObjectKind::Picture) {
     if (picture && info == nullptr) Error("pluginPictureGraphicsGetter of an unknown object");
     return nullptr;
   }
-  REALobject g = NewObject(ObjectKind::Graphics, kHeaderSize);
+  HostObject g = NewObject(ObjectKind::Graphics, kHeaderSize);
   if (g == nullptr) return nullptr;
   Lock(picture);  // the graphics object keeps its picture alive
   Find(g)->target = picture;
   return g;
 }
 
-REALwindow Host::Impl::NewWindow(WindowKind kind) {
+HostWindow Host::Impl::NewWindow(WindowKind kind) {
   HWND hwnd = nullptr;
   if (kind == WindowKind::Native) {
     if (!EnsureWindowClass()) return nullptr;
@@ -150,7 +150,7 @@ REALwindow Host::Impl::NewWindow(WindowKind kind) {
                            nullptr);
     if (hwnd == nullptr) return nullptr;
   }
-  REALobject w = NewObject(ObjectKind::Window, kHeaderSize);
+  HostObject w = NewObject(ObjectKind::Window, kHeaderSize);
   if (w == nullptr) {
     if (hwnd) DestroyWindow(hwnd);
     return nullptr;
@@ -161,19 +161,19 @@ REALwindow Host::Impl::NewWindow(WindowKind kind) {
   return w;
 }
 
-REALfolderItem Host::Impl::NewFolderItem(const std::string& path) {
-  REALobject f = NewObject(ObjectKind::FolderItem, kHeaderSize);
+HostFolderItem Host::Impl::NewFolderItem(const std::string& path) {
+  HostObject f = NewObject(ObjectKind::FolderItem, kHeaderSize);
   if (f) Find(f)->path = path;
   return f;
 }
 
-REALobject Host::Impl::Application() {
+HostObject Host::Impl::Application() {
   if (application) {
-    Lock(static_cast<REALobject>(application));
-    return static_cast<REALobject>(application);
+    Lock(static_cast<HostObject>(application));
+    return static_cast<HostObject>(application);
   }
   application = NewObject(ObjectKind::Application, kHeaderSize);
-  return static_cast<REALobject>(application);
+  return static_cast<HostObject>(application);
 }
 
 void Host::Impl::ReleaseHostObject(ObjectInfo& info, bool teardown) {
@@ -196,7 +196,7 @@ void Host::Impl::ReleaseHostObject(ObjectInfo& info, bool teardown) {
   }
 }
 
-bool Host::Impl::GetPropValueInt(REALobject object, const char* name, int32_t* value) {
+bool Host::Impl::GetPropValueInt(HostObject object, const char* name, int32_t* value) {
   if (object == nullptr || name == nullptr || value == nullptr) return false;
   ObjectInfo* info = Find(object);
   if (info == nullptr) {
@@ -230,7 +230,7 @@ bool Host::Impl::GetPropValueInt(REALobject object, const char* name, int32_t* v
   }
 }
 
-void* Host::Impl::LoadObjectMethod(REALobject object, const char* declaration) {
+void* Host::Impl::LoadObjectMethod(HostObject object, const char* declaration) {
   if (object == nullptr || declaration == nullptr) return nullptr;
   ObjectInfo* info = Find(object);
   if (info == nullptr) {
@@ -248,7 +248,7 @@ void* Host::Impl::LoadObjectMethod(REALobject object, const char* declaration) {
   return nullptr;
 }
 
-bool Host::Impl::LockDescription(REALpicture picture, REALpictureDescription* description) {
+bool Host::Impl::LockDescription(HostPicture picture, PictureDescription* description) {
   if (picture == nullptr || description == nullptr) return false;
   ObjectInfo* info = Find(picture);
   if (info == nullptr || info->kind != ObjectKind::Picture) {
@@ -265,7 +265,7 @@ bool Host::Impl::LockDescription(REALpicture picture, REALpictureDescription* de
   return true;
 }
 
-void Host::Impl::UnlockDescription(REALpicture picture) {
+void Host::Impl::UnlockDescription(HostPicture picture) {
   if (picture == nullptr) return;
   ObjectInfo* info = Find(picture);
   if (info == nullptr || info->kind != ObjectKind::Picture)
@@ -277,65 +277,65 @@ void Host::Impl::UnlockDescription(REALpicture picture) {
 // ---------------------------------------------------------------------------
 // Host members
 
-REALpicture Host::NewPicture(int32_t width, int32_t height, PictureFormat format) {
+HostPicture Host::NewPicture(int32_t width, int32_t height, PictureFormat format) {
   return impl_->NewPicture(width, height, format);
 }
 
 namespace {
-const PictureData* PictureOf(Host::Impl& h, REALpicture picture) {
+const PictureData* PictureOf(Host::Impl& h, HostPicture picture) {
   ObjectInfo* info = h.Find(picture);
   return info && info->kind == ObjectKind::Picture ? &info->picture : nullptr;
 }
 }  // namespace
 
-int32_t Host::PictureWidth(REALpicture picture) const {
+int32_t Host::PictureWidth(HostPicture picture) const {
   const PictureData* p = PictureOf(*impl_, picture);
   return p ? p->width : 0;
 }
-int32_t Host::PictureHeight(REALpicture picture) const {
+int32_t Host::PictureHeight(HostPicture picture) const {
   const PictureData* p = PictureOf(*impl_, picture);
   return p ? p->height : 0;
 }
-PictureFormat Host::Format(REALpicture picture) const {
+PictureFormat Host::Format(HostPicture picture) const {
   const PictureData* p = PictureOf(*impl_, picture);
   return p ? p->format : PictureFormat::Bits32;
 }
-int32_t Host::RowBytes(REALpicture picture) const {
+int32_t Host::RowBytes(HostPicture picture) const {
   const PictureData* p = PictureOf(*impl_, picture);
   return p ? p->rowBytes : 0;
 }
-uint8_t* Host::StoredRow(REALpicture picture, int32_t y) {
+uint8_t* Host::StoredRow(HostPicture picture, int32_t y) {
   const PictureData* p = PictureOf(*impl_, picture);
   if (p == nullptr || y < 0 || y >= p->height) return nullptr;
   return p->bits + static_cast<size_t>(y) * p->rowBytes;
 }
-uint32_t Host::StoredPixel(REALpicture picture, int32_t x, int32_t y) const {
+uint32_t Host::StoredPixel(HostPicture picture, int32_t x, int32_t y) const {
   const PictureData* p = PictureOf(*impl_, picture);
   if (p == nullptr || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
   return ReadPixel(*p, x, y);
 }
-void Host::SetStoredPixel(REALpicture picture, int32_t x, int32_t y, uint32_t value) {
+void Host::SetStoredPixel(HostPicture picture, int32_t x, int32_t y, uint32_t value) {
   ObjectInfo* info = impl_->Find(picture);
   if (info == nullptr || info->kind != ObjectKind::Picture) return;
   PictureData& p = info->picture;
   if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
   WritePixel(p, x, y, value);
 }
-int Host::LockCount(REALpicture picture) const {
+int Host::LockCount(HostPicture picture) const {
   const PictureData* p = PictureOf(*impl_, picture);
   return p ? p->locks : 0;
 }
 
-REALwindow Host::NewWindow(WindowKind kind) { return impl_->NewWindow(kind); }
-void* Host::WindowHandle(REALwindow window) const {
+HostWindow Host::NewWindow(WindowKind kind) { return impl_->NewWindow(kind); }
+void* Host::WindowHandle(HostWindow window) const {
   ObjectInfo* info = impl_->Find(window);
   return info && info->kind == ObjectKind::Window ? info->window : nullptr;
 }
 
-REALfolderItem Host::NewFolderItem(const std::string& path) {
+HostFolderItem Host::NewFolderItem(const std::string& path) {
   return impl_->NewFolderItem(path);
 }
-std::string Host::FolderItemPath(REALfolderItem item) const {
+std::string Host::FolderItemPath(HostFolderItem item) const {
   ObjectInfo* info = impl_->Find(item);
   return info && info->kind == ObjectKind::FolderItem ? info->path : "";
 }

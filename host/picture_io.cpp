@@ -206,8 +206,8 @@ bool WritePictureFile(const std::string& path, const StoredImage& image, std::st
   return false;
 }
 
-REALpicture NewPictureOf(Host& host, const StoredImage& image, PictureFormat format) {
-  REALpicture picture = host.NewPicture(image.width, image.height, format);
+HostPicture NewPictureOf(Host& host, const StoredImage& image, PictureFormat format) {
+  HostPicture picture = host.NewPicture(image.width, image.height, format);
   if (picture == nullptr) return nullptr;
   const size_t bytesPerPixel = format == PictureFormat::Bits24 ? 3 : 4;
   for (int32_t y = 0; y < image.height; ++y) {
@@ -222,7 +222,7 @@ REALpicture NewPictureOf(Host& host, const StoredImage& image, PictureFormat for
   return picture;
 }
 
-StoredImage ImageOf(Host& host, REALpicture picture) {
+StoredImage ImageOf(Host& host, HostPicture picture) {
   StoredImage image;
   image.width = host.PictureWidth(picture);
   image.height = host.PictureHeight(picture);

@@ -28,8 +28,8 @@ bool WritePictureFile(const std::string& path, const StoredImage& image, std::st
 
 // A host picture of the format holding the image's stored rows (a 24-bit
 // picture takes bytes 0 to 2 of each word); nil when the host cannot make it.
-REALpicture NewPictureOf(Host& host, const StoredImage& image, PictureFormat format);
+HostPicture NewPictureOf(Host& host, const StoredImage& image, PictureFormat format);
 // The picture's stored rows as words (byte 3 = 0 for a 24-bit picture).
-StoredImage ImageOf(Host& host, REALpicture picture);
+StoredImage ImageOf(Host& host, HostPicture picture);
 
 }  // namespace ref

@@ -52,8 +52,8 @@ extern ClassDefinition timeIntervalClass;
 extern ClassDefinition absoluteTimeClass;
 
 // time.cpp: the two global constructors that work, registered from globals.cpp.
-REALobject NewAbsoluteTime(double time);
-REALobject NewTimeInterval(double time);
+HostObject NewAbsoluteTime(double time);
+HostObject NewTimeInterval(double time);
 
 // globals.cpp: the five tables of global methods, registered one record at a
 // time. The sizes are part of the declaration so that a lost row fails to build.

@@ -23,7 +23,7 @@ class LatticeHost : public PluginHostTest {
   LatticeHost() : PluginHostTest(LatticePath()) {}
 
   template <typename T>
-  T Field(REALobject object, const std::string& className, size_t offset) {
+  T Field(HostObject object, const std::string& className, size_t offset) {
     T value;
     std::memcpy(&value, host_->InstanceData(object, className) + offset, sizeof value);
     return value;

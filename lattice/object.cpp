@@ -21,7 +21,7 @@ static_assert(offsetof(ObjectData, handle) == 4 && offsetof(ObjectData, lastErro
 
 // The constructor is a routine of its own, not the shared DoesNothing that
 // "Close" and the destructor are.
-void ConstructObject(REALobject) {}
+void ConstructObject(HostObject) {}
 
 PropertyDefinition objectProperties[] = {
     PROPERTY(nullptr, "Release", "Boolean", kFlags4, kDirectField, kDirectField,

@@ -23,7 +23,7 @@ TEST_F(Preferences, OnlyTheTypedReadsClearKeyExistsAndHasValidFormat) {
   // The flag as a program sets it, and as any non-zero byte the host may hold.
   for (uint8_t held : {uint8_t{1}, uint8_t{0x80}}) {
     for (const ref::MethodRecord& m : prefs->methods) {
-      REALobject object = New("CFPreferencesXKZ");
+      HostObject object = New("CFPreferencesXKZ");
       host_->Set(object, "CFPreferencesXKZ", kFlag, ref::Value::Bool(true));
       *host_->InstanceData(object, "CFPreferencesXKZ") = held;
       std::vector<ref::Arg> args;

@@ -10,18 +10,18 @@ namespace {
 
 // The Compare family: the three-flag form decides the result, the shorter
 // forms pass their flags on to it.
-int32_t CompareWithFlags(REALobject, REALobject, bool, bool) { return -2; }
+int32_t CompareWithFlags(HostObject, HostObject, bool, bool) { return -2; }
 
-int32_t Compare(REALobject self, REALobject other) {
+int32_t Compare(HostObject self, HostObject other) {
   return CompareWithFlags(self, other, false, false);
 }
 
-int32_t CompareCaseInsensitive(REALobject self, REALobject other, bool caseInsensitive) {
+int32_t CompareCaseInsensitive(HostObject self, HostObject other, bool caseInsensitive) {
   return CompareWithFlags(self, other, caseInsensitive, false);
 }
 
 // The Options form is a routine of its own.
-int32_t CompareWithOptions(REALobject, REALobject, int32_t) { return -2; }
+int32_t CompareWithOptions(HostObject, HostObject, int32_t) { return -2; }
 
 PropertyDefinition stringProperties[] = {
     PROPERTY(nullptr, "Len", "Integer", kFlags4, ROUTINE(ReturnsZero), nullptr, 0),

@@ -86,7 +86,7 @@ class Sweep {
       case ref::Type::Color: return ref::Value::Color(busy ? 0xFF102030u : 0u);
       case ref::Type::String: {
         if (!busy) return ref::Value::Nil(ref::Type::String);
-        REALstring s = host_.NewString("busy text");
+        HostString s = host_.NewString("busy text");
         strings_.push_back(s);
         return ref::Value::String(s);
       }
@@ -94,7 +94,7 @@ class Sweep {
         if (!busy) return ref::Value::Nil();
         // An object of the declared class where Lattice registers it, a host
         // folder item, or else any object: the routines ignore it.
-        REALobject o = ref::Lower(typeName) == "folderitem"
+        HostObject o = ref::Lower(typeName) == "folderitem"
                            ? host_.NewFolderItem("C:\\")
                            : host_.NewInstance(host_.FindClass(typeName) ? typeName : "CFObjectXKZ");
         objects_.push_back(o);
@@ -106,8 +106,8 @@ class Sweep {
   }
 
   void Release() {
-    for (REALobject o : objects_) host_.UnlockObject(o);
-    for (REALstring s : strings_) host_.UnlockString(s);
+    for (HostObject o : objects_) host_.UnlockObject(o);
+    for (HostString s : strings_) host_.UnlockString(s);
     objects_.clear();
     strings_.clear();
   }
@@ -116,8 +116,8 @@ class Sweep {
 
  private:
   ref::Host& host_;
-  std::vector<REALobject> objects_;
-  std::vector<REALstring> strings_;
+  std::vector<HostObject> objects_;
+  std::vector<HostString> strings_;
 };
 
 // Compares a result with what the member must answer.
@@ -168,7 +168,7 @@ struct Snapshot {
   std::vector<std::vector<uint8_t>> parts;
 };
 
-Snapshot Fill(ref::Host& host, REALobject object, const std::vector<const ref::Registration*>& chain) {
+Snapshot Fill(ref::Host& host, HostObject object, const std::vector<const ref::Registration*>& chain) {
   Snapshot s;
   for (const ref::Registration* r : chain) {
     uint8_t* data = host.InstanceData(object, r->name);
@@ -178,7 +178,7 @@ Snapshot Fill(ref::Host& host, REALobject object, const std::vector<const ref::R
   return s;
 }
 
-void ExpectUnchanged(const std::string& what, ref::Host& host, REALobject object,
+void ExpectUnchanged(const std::string& what, ref::Host& host, HostObject object,
                      const std::vector<const ref::Registration*>& chain, const Snapshot& before) {
   for (size_t k = 0; k < chain.size(); ++k) {
     const uint8_t* data = host.InstanceData(object, chain[k]->name);
@@ -196,7 +196,7 @@ TEST_F(StubSurface, EveryFixedMemberAnswersItsValueWhateverTheArguments) {
       std::string owner = global ? "" : r.name;
       auto chain = global || extension ? std::vector<const ref::Registration*>() : Chain(*host_, r.name);
 
-      auto receiverFor = [&]() -> REALobject {
+      auto receiverFor = [&]() -> HostObject {
         if (global) return nullptr;
         return extension ? host_->Application() : host_->NewInstance(r.name);
       };
@@ -208,7 +208,7 @@ TEST_F(StubSurface, EveryFixedMemberAnswersItsValueWhateverTheArguments) {
         ref::LiveCounts live = host_->Live();
         {
           Sweep sweep(*host_);
-          REALobject receiver = receiverFor();
+          HostObject receiver = receiverFor();
           Snapshot before = Fill(*host_, receiver, chain);
           std::vector<ref::Arg> args = sweep.ArgsFor(m.parsed, kind);
           ref::Value result = host_->Call(receiver, owner, m.declaration, args);
@@ -233,7 +233,7 @@ TEST_F(StubSurface, EveryFixedMemberAnswersItsValueWhateverTheArguments) {
       for (const ref::PropertyRecord& p : r.properties) {
         if (p.getter == kDirectField || kWorking.count({owner, p.name})) continue;
         std::string what = r.name + "." + p.name;
-        REALobject receiver = receiverFor();
+        HostObject receiver = receiverFor();
         Snapshot before = Fill(*host_, receiver, chain);
         ref::Value result = host_->Get(receiver, r.name, p.name);
         ++calls;

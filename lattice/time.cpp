@@ -2,7 +2,7 @@
 // value classes are plain containers on Windows; every calendar computation
 // gives its neutral result.
 #include "classes.h"
-#include "frame/host.h"
+#include "frame/bindings.h"
 #include "frame/stubs.h"
 
 namespace lattice {
@@ -67,7 +67,7 @@ template <auto Field>
 using FieldType = typename FieldTraits<decltype(Field)>::Type;
 
 template <auto Field>
-FieldType<Field>& FieldOf(REALobject object) {
+FieldType<Field>& FieldOf(HostObject object) {
   using Data = FieldOwner<Field>;
   return InstanceData<Data>(RecordOf<Data>(), object)->*Field;
 }
@@ -76,24 +76,24 @@ FieldType<Field>& FieldOf(REALobject object) {
 // not used. Whole fields (32-bit integers, binary64 values) are read and
 // written unchanged: no range check, no normalisation.
 template <auto Field>
-FieldType<Field> GetField(REALobject object, uint32_t) {
+FieldType<Field> GetField(HostObject object, uint32_t) {
   return FieldOf<Field>(object);
 }
 
 template <auto Field>
-void SetField(REALobject object, uint32_t, FieldType<Field> value) {
+void SetField(HostObject object, uint32_t, FieldType<Field> value) {
   FieldOf<Field>(object) = value;
 }
 
 // Byte fields declared as Integer: the getter widens without sign (0 to 255),
 // the setter keeps the low 8 bits of the value.
 template <auto Field>
-int32_t GetByteField(REALobject object, uint32_t) {
+int32_t GetByteField(HostObject object, uint32_t) {
   return FieldOf<Field>(object);
 }
 
 template <auto Field>
-void SetByteField(REALobject object, uint32_t, int32_t value) {
+void SetByteField(HostObject object, uint32_t, int32_t value) {
   FieldOf<Field>(object) = static_cast<uint8_t>(value);
 }
 
@@ -169,8 +169,8 @@ MethodDefinition timeZoneMethods[] = {
 
 // A new object of a time value class holding `time`, or nil when the host
 // cannot make one. The object's one reference goes to the caller.
-REALobject NewTimeObject(const char* className, double time) {
-  REALobject object = host::PluginNewInstance(className);
+HostObject NewTimeObject(const char* className, double time) {
+  HostObject object = host::PluginNewInstance(className);
   if (object == nullptr) return nullptr;
   FieldOf<&TimeValue::time>(object) = time;
   return object;
@@ -178,9 +178,9 @@ REALobject NewTimeObject(const char* className, double time) {
 
 }  // namespace
 
-REALobject NewAbsoluteTime(double time) { return NewTimeObject("CFAbsoluteTimeXKZ", time); }
+HostObject NewAbsoluteTime(double time) { return NewTimeObject("CFAbsoluteTimeXKZ", time); }
 
-REALobject NewTimeInterval(double time) { return NewTimeObject("CFTimeIntervalXKZ", time); }
+HostObject NewTimeInterval(double time) { return NewTimeObject("CFTimeIntervalXKZ", time); }
 
 ClassDefinition timeZoneClass =
     ClassRecord("CFTimeZoneXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0, timeZoneMethods,

@@ -30,7 +30,7 @@ const ConstructorCase kConstructors[] = {
 // that is the superclass's data, not the place the subclass's own offset names.
 TEST_F(TimeValues, ConstructorsFillTheTimeValueOfANewObject) {
   for (const ConstructorCase& c : kConstructors) {
-    REALobject object = Own(CallGlobal(c.declaration, {ref::Value::Double(c.time)}));
+    HostObject object = Own(CallGlobal(c.declaration, {ref::Value::Double(c.time)}));
     ASSERT_NE(object, nullptr) << c.declaration << " with " << c.time;
     EXPECT_EQ(host_->ClassName(object), c.className);
     EXPECT_EQ(host_->RefCount(object), 1) << c.declaration << ": the caller's one reference";
@@ -42,7 +42,7 @@ TEST_F(TimeValues, ConstructorsFillTheTimeValueOfANewObject) {
 }
 
 TEST_F(TimeValues, ValueOfAnAbsoluteTimeLivesInItsTimeIntervalData) {
-  REALobject time = New("CFAbsoluteTimeXKZ");
+  HostObject time = New("CFAbsoluteTimeXKZ");
   host_->Set(time, "CFTimeIntervalXKZ", "Value", ref::Value::Double(10.0));
   EXPECT_EQ(Field<double>(time, "CFTimeIntervalXKZ", 0), 10.0);
   const double stored = -1234.5;
@@ -131,7 +131,7 @@ std::vector<Assignment> AssignmentsFor(const FieldSpot& f) {
 
 TEST_F(TimeValues, GregorianFieldsStoreTheirWidthAndLeaveTheOthersAlone) {
   for (const FieldSpot& f : kGregorianFields) {
-    REALobject object = New(f.className);
+    HostObject object = New(f.className);
     EXPECT_EQ(Number(f, host_->Get(object, f.className, f.property)), 0.0)
         << f.className << "." << f.property << " of a new object";
     uint8_t* data = host_->InstanceData(object, f.className);

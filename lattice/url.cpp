@@ -14,16 +14,16 @@ struct PreferencesData {
 static_assert(sizeof(PreferencesData) == 1, "CFPreferencesXKZ data");
 
 // Every typed read finds no key: the found-flag goes false whatever it held.
-void ReportKeyNotFound(REALobject preferences) {
+void ReportKeyNotFound(HostObject preferences) {
   InstanceData<PreferencesData>(preferencesClass, preferences)->keyExistsAndHasValidFormat = false;
 }
 
-bool CopyAppBooleanValue(REALobject preferences, REALobject, REALobject) {
+bool CopyAppBooleanValue(HostObject preferences, HostObject, HostObject) {
   ReportKeyNotFound(preferences);
   return false;
 }
 
-int32_t CopyAppIntegerValue(REALobject preferences, REALobject, REALobject) {
+int32_t CopyAppIntegerValue(HostObject preferences, HostObject, HostObject) {
   ReportKeyNotFound(preferences);
   return 0;
 }

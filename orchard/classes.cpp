@@ -4,7 +4,7 @@
 // notification's Lasterror are all that run.
 #include <cstddef>
 
-#include "frame/host.h"
+#include "frame/bindings.h"
 #include "frame/stubs.h"
 #include "frame/values.h"
 #include "orchard.h"
@@ -34,8 +34,8 @@ struct AliasInfoData {
   double volumeCreateDate;         // 8
   double targetCreateDate;         // 16
   BooleanSlot volumeIsAutomounted;  // 24
-  REALstring fileType;             // 28
-  REALstring fileCreator;          // 32
+  HostString fileType;             // 28
+  HostString fileCreator;          // 32
   int32_t parentDirID;             // 36
   BooleanSlot volumeHasPersistentFileIDs;  // 40
   int32_t nodeID;                  // 44
@@ -43,9 +43,9 @@ struct AliasInfoData {
   int32_t filesystemID;            // 52
   BooleanSlot volumeIsEjectable;   // 56
   int32_t signature;               // 60
-  REALstring targetName;           // 64
-  REALstring volumeName;           // 68
-  REALstring pathString;           // 72
+  HostString targetName;           // 64
+  HostString volumeName;           // 68
+  HostString pathString;           // 72
   int32_t flags;                   // 76
   uint32_t reserved2[2];           // 80
 };
@@ -59,22 +59,22 @@ static_assert(offsetof(AliasInfoData, pathString) == 72, "alias layout");
 static_assert(offsetof(AliasInfoData, flags) == 76, "alias layout");
 static_assert(sizeof(AliasInfoData) == 88, "alias layout");
 
-AliasInfoData* AliasInfo(REALobject alias) {
+AliasInfoData* AliasInfo(HostObject alias) {
   return InstanceData<AliasInfoData>(aliasInfoClass, alias);
 }
 
 // The date routines are registered with param 0 and ignore it: the field is
 // fixed per routine.
-double GetTargetCreateDate(REALobject alias, int32_t) { return AliasInfo(alias)->targetCreateDate; }
-void SetTargetCreateDate(REALobject alias, int32_t, double value) {
+double GetTargetCreateDate(HostObject alias, int32_t) { return AliasInfo(alias)->targetCreateDate; }
+void SetTargetCreateDate(HostObject alias, int32_t, double value) {
   AliasInfo(alias)->targetCreateDate = value;
 }
-double GetVolumeCreateDate(REALobject alias, int32_t) { return AliasInfo(alias)->volumeCreateDate; }
-void SetVolumeCreateDate(REALobject alias, int32_t, double value) {
+double GetVolumeCreateDate(HostObject alias, int32_t) { return AliasInfo(alias)->volumeCreateDate; }
+void SetVolumeCreateDate(HostObject alias, int32_t, double value) {
   AliasInfo(alias)->volumeCreateDate = value;
 }
 
-void DestroyAliasInfo(REALobject alias) {
+void DestroyAliasInfo(HostObject alias) {
   AliasInfoData* data = AliasInfo(alias);
   ReleaseHeld(&data->pathString);
   ReleaseHeld(&data->volumeName);
@@ -119,14 +119,14 @@ MethodDefinition aliasInfoMethods[] = {
 struct CGSessionData {
   int32_t userID;         // 0
   BooleanSlot onConsole;  // 4
-  REALstring userName;    // 8
+  HostString userName;    // 8
   BooleanSlot loginDone;  // 12
   int32_t consoleSet;     // 16
 };
 static_assert(offsetof(CGSessionData, userName) == 8, "session layout");
 static_assert(sizeof(CGSessionData) == 20, "session layout");
 
-void DestroyCGSession(REALobject session) {
+void DestroyCGSession(HostObject session) {
   ReleaseHeld(&InstanceData<CGSessionData>(cgSessionClass, session)->userName);
 }
 
@@ -141,14 +141,14 @@ PropertyDefinition cgSessionProperties[] = {
 // --- PermissionsXKZ ---------------------------------------------------------
 
 struct PermissionsData {
-  REALobject hidden;  // 0: no property exposes it and nothing here sets it
+  HostObject hidden;  // 0: no property exposes it and nothing here sets it
   int32_t userID;     // 4
   int32_t groupID;    // 8
   int32_t access;     // 12
 };
 static_assert(sizeof(PermissionsData) == 16, "permissions layout");
 
-void DestroyPermissions(REALobject permissions) {
+void DestroyPermissions(HostObject permissions) {
   ReleaseHeld(&InstanceData<PermissionsData>(permissionsClass, permissions)->hidden);
 }
 
@@ -172,26 +172,26 @@ static_assert(sizeof(FolderChangedNotificationData) == 8, "notification layout")
 
 // Every member reports the missing facility in Lasterror and touches nothing
 // else; extra arguments are left to the cdecl caller.
-void ReportUnavailable(REALobject notification) {
+void ReportUnavailable(HostObject notification) {
   InstanceData<FolderChangedNotificationData>(folderChangedNotificationClass, notification)
       ->lastError = -1;
 }
 
-REALfolderItem Directory(REALobject notification) {
+HostFolderItem Directory(HostObject notification) {
   ReportUnavailable(notification);
   return nullptr;
 }
 
-void SubscribeByPathWithFlags(REALobject notification, REALstring, int32_t) {
+void SubscribeByPathWithFlags(HostObject notification, HostString, int32_t) {
   ReportUnavailable(notification);
 }
-void SubscribeWithFlags(REALobject notification, REALfolderItem, int32_t) {
+void SubscribeWithFlags(HostObject notification, HostFolderItem, int32_t) {
   ReportUnavailable(notification);
 }
-void SubscribeByPath(REALobject notification, REALstring path) {
+void SubscribeByPath(HostObject notification, HostString path) {
   SubscribeByPathWithFlags(notification, path, 0);
 }
-void Subscribe(REALobject notification, REALfolderItem dir) {
+void Subscribe(HostObject notification, HostFolderItem dir) {
   SubscribeWithFlags(notification, dir, 0);
 }
 

@@ -1,7 +1,7 @@
 // The window and folderitem extensions and the global methods. On Windows
 // only UnixpathXKZ does work; the toolbar setter goes through
 // ShowHideToolbarXKZ so that both forms always behave alike.
-#include "frame/host.h"
+#include "frame/bindings.h"
 #include "frame/stubs.h"
 #include "orchard.h"
 
@@ -13,13 +13,13 @@ const uint32_t kMethodFlags = 4;
 const uint32_t kScreenshotFlags = 0;
 
 // There is no toolbar to show or hide here.
-void ShowHideToolbar(REALwindow, bool /*animate*/, bool /*value*/) {}
+void ShowHideToolbar(HostWindow, bool /*animate*/, bool /*value*/) {}
 
-void SetToolbarVisible(REALwindow window, bool value) { ShowHideToolbar(window, false, value); }
+void SetToolbarVisible(HostWindow window, bool value) { ShowHideToolbar(window, false, value); }
 
 // The host's own path string, handed on as it comes: its one reference passes
 // to the caller. Nil when the host has no path service.
-REALstring Unixpath(REALfolderItem item) { return host::REALpathFromFolderItem(item); }
+HostString Unixpath(HostFolderItem item) { return host::REALpathFromFolderItem(item); }
 
 }  // namespace
 

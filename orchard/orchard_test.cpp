@@ -34,7 +34,7 @@ class Orchard : public PluginHostTest {
 
   // A receiver for a member of owner: a fresh instance of a class of the
   // plug-in, a host window or folder item, or none for global methods.
-  REALobject NewReceiver(const std::string& owner) {
+  HostObject NewReceiver(const std::string& owner) {
     if (owner.empty()) return nullptr;
     if (owner == "window") return host_->NewWindow();
     if (owner == "folderitem") return host_->NewFolderItem("C:\\orchard\\test dir");
@@ -205,11 +205,11 @@ TEST_F(Orchard, PropertiesAreStoredAtTheirFields) {
     const std::string where = std::string(c.cls) + "." + c.property;
     const ref::Registration* reg = host_->FindClass(c.cls);
     ASSERT_NE(reg, nullptr) << c.cls;
-    REALobject obj = host_->NewInstance(c.cls);
+    HostObject obj = host_->NewInstance(c.cls);
     ASSERT_NE(obj, nullptr) << c.cls;
     Value value;
     std::vector<uint8_t> field;
-    REALstring text = nullptr;
+    HostString text = nullptr;
     switch (c.type) {
       case Type::Integer:
         value = Value::Int(-123456789);
@@ -377,7 +377,7 @@ TEST_F(Orchard, StubMembersAnswerTheirNeutralResultAndChangeNothing) {
       EXPECT_EQ(record->flags, row.flags) << where;
       EXPECT_EQ(record->setter != nullptr, row.assignable) << where;
 
-      REALobject receiver = NewReceiver(row.owner);
+      HostObject receiver = NewReceiver(row.owner);
       const ref::Registration* cls = host_->FindClass(row.owner);
       std::vector<uint8_t> before;
       if (cls) {
@@ -451,7 +451,7 @@ TEST_F(Orchard, AliasDatesKeepTheirOwnEightBytes) {
   for (const Case& f : fields) {
     for (double v : values) {
       const std::string where = std::string(f.property) + " = " + std::to_string(v);
-      REALobject alias = host_->NewInstance("AliasInfoXKZ");
+      HostObject alias = host_->NewInstance("AliasInfoXKZ");
       ASSERT_NE(alias, nullptr);
       host_->Set(alias, "AliasInfoXKZ", f.property, Value::Double(v));
       Value back = host_->Get(alias, "AliasInfoXKZ", f.property);
@@ -470,7 +470,7 @@ TEST_F(Orchard, AliasDatesKeepTheirOwnEightBytes) {
 }
 
 TEST_F(Orchard, BootVolumeFlagLeavesTheDatesAlone) {
-  REALobject alias = host_->NewInstance("AliasInfoXKZ");
+  HostObject alias = host_->NewInstance("AliasInfoXKZ");
   host_->Set(alias, "AliasInfoXKZ", "TargetCreateDate", Value::Double(3.25));
   host_->Set(alias, "AliasInfoXKZ", "VolumeIsBootVolume", Value::Bool(true));
   EXPECT_TRUE(host_->Get(alias, "AliasInfoXKZ", "VolumeIsBootVolume").i);
@@ -508,15 +508,15 @@ TEST_F(Orchard, DestructorsReleaseWhatTheInstanceHoldsExactlyOnce) {
     if (c.hiddenObject) where += " hidden reference";
     if (c.strings.empty() && !c.hiddenObject) where += " (nothing held)";
 
-    REALobject obj = host_->NewInstance(c.cls);
+    HostObject obj = host_->NewInstance(c.cls);
     ASSERT_NE(obj, nullptr) << where;
-    std::vector<REALstring> held;
+    std::vector<HostString> held;
     for (const std::string& name : c.strings) {
-      REALstring s = host_->NewString(name + " text");
+      HostString s = host_->NewString(name + " text");
       host_->Set(obj, c.cls, name, Value::String(s));
       held.push_back(s);  // our reference; the field holds another
     }
-    REALobject hidden = nullptr;
+    HostObject hidden = nullptr;
     if (c.hiddenObject) {
       // Nothing on Windows fills this field; put a reference there as the Mac
       // side would, handing it over to the instance.
@@ -529,7 +529,7 @@ TEST_F(Orchard, DestructorsReleaseWhatTheInstanceHoldsExactlyOnce) {
     host_->UnlockObject(obj);
     EXPECT_EQ(host_->CallCount("REALUnlockString"), static_cast<int>(c.strings.size())) << where;
     EXPECT_EQ(host_->CallCount("REALUnlockObject"), hidden ? 1 : 0) << where;
-    for (REALstring s : held) {
+    for (HostString s : held) {
       EXPECT_EQ(host_->RefCount(s), 1) << where << ": " << host_->Bytes(s);
       host_->UnlockString(s);
     }
@@ -549,16 +549,16 @@ TEST_F(Orchard, AliasDestructorStoresNilInEachReleasedField) {
   ASSERT_NE(reg->destructor, nullptr);
   const char* const strings[] = {"PathString", "VolumeName", "TargetName", "FileCreator",
                                  "FileType"};
-  REALobject alias = host_->NewInstance("AliasInfoXKZ");
+  HostObject alias = host_->NewInstance("AliasInfoXKZ");
   for (const char* name : strings) {
-    REALstring s = host_->NewString(name);
+    HostString s = host_->NewString(name);
     host_->Set(alias, "AliasInfoXKZ", name, Value::String(s));
     host_->UnlockString(s);
   }
   host_->Set(alias, "AliasInfoXKZ", "Flags", Value::Int(9));
   const ref::LiveCounts filled = host_->Live();
 
-  auto destructor = reinterpret_cast<void (*)(REALobject)>(reg->destructor);
+  auto destructor = reinterpret_cast<void (*)(HostObject)>(reg->destructor);
   destructor(alias);
   ref::LiveCounts released = filled;
   released.strings -= 5;
@@ -580,12 +580,12 @@ TEST_F(Orchard, AliasDestructorStoresNilInEachReleasedField) {
 TEST_F(Orchard, UnixpathIsTheHostsOwnPathString) {
   const char* const paths[] = {"C:\\orchard\\test dir", "Z:\\tmp\\caf\xc3\xa9.txt", "\\\\server\\share"};
   for (const char* path : paths) {
-    REALfolderItem item = host_->NewFolderItem(path);
+    HostFolderItem item = host_->NewFolderItem(path);
     // What the host's service answers for this item, asked directly.
-    auto service = reinterpret_cast<REALstring (*)(REALfolderItem)>(
+    auto service = reinterpret_cast<HostString (*)(HostFolderItem)>(
         host_->Resolve("REALpathFromFolderItem"));
     ASSERT_NE(service, nullptr);
-    REALstring own = service(item);
+    HostString own = service(item);
     const ref::LiveCounts before = host_->Live();
     host_->ClearCallLog();
 
@@ -611,7 +611,7 @@ TEST_F(Orchard, UnixpathIsNilOnAHostWithoutThePathService) {
   ref::HostOptions options;
   options.without.push_back("REALpathFromFolderItem");
   Start(options);
-  REALfolderItem item = host_->NewFolderItem("C:\\orchard");
+  HostFolderItem item = host_->NewFolderItem("C:\\orchard");
   Value got = host_->Call(item, "folderitem", "UnixpathXKZ as string");
   EXPECT_EQ(got.type, Type::String);
   EXPECT_EQ(got.ref, nullptr) << "UnixpathXKZ without the path service";

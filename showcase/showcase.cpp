@@ -110,7 +110,7 @@ struct Shot {
 void ShowGyre(ref::Host& host, const std::string& outDir) {
   std::printf("\ngyre.dll on a %s sample picture:\n", "160x100");
   ref::StoredImage sample = SamplePicture();
-  REALpicture picture = ref::NewPictureOf(host, sample, ref::PictureFormat::Bits32);
+  HostPicture picture = ref::NewPictureOf(host, sample, ref::PictureFormat::Bits32);
   std::vector<Shot> shots = {{"original", sample}};
   std::string error;
 
@@ -147,7 +147,7 @@ void ShowGyre(ref::Host& host, const std::string& outDir) {
   }
   const char* inPlace[] = {"VMirrorPictureXKZ", "HMirrorPictureXKZ", "MirrorPictureXKZ"};
   for (const char* name : inPlace) {
-    REALpicture copy = ref::NewPictureOf(host, sample, ref::PictureFormat::Bits32);
+    HostPicture copy = ref::NewPictureOf(host, sample, ref::PictureFormat::Bits32);
     bool done = host.Call(copy, "Picture", std::string(name) + " as boolean").i != 0;
     std::printf("  %-22s -> %s\n", name, YesNo(done));
     if (done) shots.push_back({name, ref::ImageOf(host, copy)});
@@ -213,7 +213,7 @@ void ShowCensus(ref::Host& host) {
   }
 }
 
-void ShowVeil(ref::Host& host, REALwindow window) {
+void ShowVeil(ref::Host& host, HostWindow window) {
   std::printf("\nveil.dll on a real window:\n");
   const char* opacity = "TransparencyXKZ as single";
   bool made = host.Call(window, "window", "MakeTransparentXKZ as boolean").i != 0;
@@ -232,7 +232,7 @@ void ShowVeil(ref::Host& host, REALwindow window) {
               host.Call(window, "window", opacity).d);
 }
 
-void ShowCasement(ref::Host& host, REALwindow window) {
+void ShowCasement(ref::Host& host, HostWindow window) {
   std::printf("\ncasement.dll on the same window:\n");
   const char* styles[] = {"HasCaptionXKZ as Boolean", "HasBorderXKZ as Boolean",
                           "HasMaximizeBoxXKZ as Boolean", "HasMinimizeBoxXKZ as Boolean",
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
   }
   ShowGyre(host, outDir);
   ShowCensus(host);
-  REALwindow window = host.NewWindow();
+  HostWindow window = host.NewWindow();
   ShowVeil(host, window);
   ShowCasement(host, window);
   host.UnlockObject(window);

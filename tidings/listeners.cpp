@@ -9,24 +9,24 @@ namespace {
 // Each listener class finds its data through its own record, so the routines
 // below are instantiated once per class.
 template <ClassDefinition& Class>
-CarbonListenerData* ListenerData(REALobject object) {
+CarbonListenerData* ListenerData(HostObject object) {
   return InstanceData<CarbonListenerData>(Class, object);
 }
 
 template <ClassDefinition& Class>
-void ConstructListener(REALobject object) {
+void ConstructListener(HostObject object) {
   ListenerData<Class>(object)->lasterror = -1;
 }
 
 template <ClassDefinition& Class>
-void Listen(REALobject object) {
+void Listen(HostObject object) {
   ListenerData<Class>(object)->lasterror = -1;
 }
 
 // The tablet fields hold one reference each (the host's field setter took
 // it); nothing else gives them back.
 template <ClassDefinition& Class>
-void DestroyListener(REALobject object) {
+void DestroyListener(HostObject object) {
   CarbonListenerData* data = ListenerData<Class>(object);
   ReleaseHeld(&data->tabletPoint);
   ReleaseHeld(&data->tabletProximity);
@@ -35,12 +35,12 @@ void DestroyListener(REALobject object) {
 // Single properties: the 4 bytes at the field's fixed offset, unconverted.
 // The param word holds the same offset and is not used.
 template <ClassDefinition& Class, float CarbonListenerData::*Field>
-float GetSingle(REALobject object, uint32_t) {
+float GetSingle(HostObject object, uint32_t) {
   return ListenerData<Class>(object)->*Field;
 }
 
 template <ClassDefinition& Class, float CarbonListenerData::*Field>
-void SetSingle(REALobject object, uint32_t, float value) {
+void SetSingle(HostObject object, uint32_t, float value) {
   ListenerData<Class>(object)->*Field = value;
 }
 
@@ -128,11 +128,11 @@ EventDefinition applicationEvents[] = {
 // --- CarbonWindowsEventsXKZ
 
 // The window is neither read nor retained; the handle is not read.
-void ListenOnWindow(REALobject object, REALwindow) {
+void ListenOnWindow(HostObject object, HostWindow) {
   ListenerData<windowsEventsClass>(object)->lasterror = -1;
 }
 
-void ListenOnWindowsHandle(REALobject object, int32_t) {
+void ListenOnWindowsHandle(HostObject object, int32_t) {
   ListenerData<windowsEventsClass>(object)->lasterror = -1;
 }
 
@@ -173,13 +173,13 @@ EventDefinition windowsEvents[] = {
 
 // --- CarbonSystemEventsXKZ
 
-CarbonStatusData* StatusData(REALobject object) {
+CarbonStatusData* StatusData(HostObject object) {
   return InstanceData<CarbonStatusData>(systemEventsClass, object);
 }
 
-void ConstructSystemEvents(REALobject object) { StatusData(object)->lasterror = -1; }
+void ConstructSystemEvents(HostObject object) { StatusData(object)->lasterror = -1; }
 
-void ListenSystemEvents(REALobject object) { StatusData(object)->lasterror = -1; }
+void ListenSystemEvents(HostObject object) { StatusData(object)->lasterror = -1; }
 
 PropertyDefinition systemProperties[] = {
     PROPERTY("Status", "Lasterror", "Integer", 0, kDirectField, kDirectField, 0),

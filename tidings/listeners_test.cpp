@@ -48,7 +48,7 @@ std::vector<ReadCase> FreshReads() {
 
 TEST_F(Tidings, NewInstancesReadTheirInitialState) {
   for (const ReadCase& c : FreshReads()) {
-    REALobject object = New(c.cls);
+    HostObject object = New(c.cls);
     ref::Value got = Get(object, c.cls, c.property);
     EXPECT_TRUE(Same(c.expected, got)) << "new " << c.cls << "." << c.property << " reads "
                                        << Show(got) << ", expected " << Show(c.expected);
@@ -67,7 +67,7 @@ struct ErrorCase {
 // there, and nothing else in the instance changes. The hot key's LastError
 // cannot be assigned; it starts at 0.
 TEST_F(Tidings, ErrorReportingMembersStoreMinusOneAndNothingElse) {
-  REALwindow window = host_->NewWindow();
+  HostWindow window = host_->NewWindow();
   const std::vector<ErrorCase> cases = {
       {"CarbonMonitorEventsXKZ", "Listen", {}, "Lasterror", 12},
       {"CarbonApplicationEventsXKZ", "Listen", {}, "Lasterror", 12},
@@ -82,7 +82,7 @@ TEST_F(Tidings, ErrorReportingMembersStoreMinusOneAndNothingElse) {
   };
   int windowRefs = host_->RefCount(window);
   for (const ErrorCase& c : cases) {
-    REALobject object = New(c.cls);
+    HostObject object = New(c.cls);
     bool assignable = host_->FindProperty(c.cls, c.errorProperty)->setter != nullptr;
     if (assignable) host_->Set(object, c.cls, c.errorProperty, ref::Value::Int(0));
     std::vector<uint8_t> before = Data(object, c.cls);
@@ -112,7 +112,7 @@ TEST_F(Tidings, SinglePropertiesHoldFourByteFloatsInTheirOwnSlots) {
                  {"MouseDeltaY", 40, 12345.678}};
   for (const char* cls : kListeners) {
     for (const auto& set : singles) {
-      REALobject object = New(cls);
+      HostObject object = New(cls);
       ref::Value assigned = ref::Value::Single(static_cast<float>(set.value));
       assigned.d = set.value;  // the program's 8-byte value, before narrowing
       host_->Set(object, cls, set.name, assigned);
@@ -167,7 +167,7 @@ const PeriodCase kPeriods[] = {
 TEST_F(Tidings, TimerPeriodInMillisecondsViewsPeriodSeconds) {
   const char* timer = "CarbonEventsTimerXKZ";
   for (const PeriodCase& c : kPeriods) {
-    REALobject object = New(timer);
+    HostObject object = New(timer);
     host_->Set(object, timer, c.property, c.value);
     ref::Value period = Get(object, timer, "Period");
     ref::Value seconds = Get(object, timer, "PeriodSeconds");
@@ -186,7 +186,7 @@ TEST_F(Tidings, TimerPeriodInMillisecondsViewsPeriodSeconds) {
 
 TEST_F(Tidings, TimerModeClearsTheErrorAndCreateSetsItAgain) {
   const char* timer = "CarbonEventsTimerXKZ";
-  REALobject object = New(timer);
+  HostObject object = New(timer);
   host_->Set(object, timer, "PeriodSeconds", ref::Value::Double(0.25));
   host_->Set(object, timer, "Mode", ref::Value::Int(7));
   EXPECT_EQ(Get(object, timer, "Mode").i, 7);

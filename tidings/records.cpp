@@ -21,7 +21,7 @@ struct TabletProximityData {
   int32_t systemTabletID;
   int32_t vendorPointerType;
   int32_t pointerSerialNumber;
-  REALobject uniqueID;
+  HostObject uniqueID;
   int32_t capabilityMask;
   int32_t pointerType;
   int32_t enterProximity;
@@ -31,7 +31,7 @@ static_assert(sizeof(TabletProximityData) == 44, "tablet proximity data");
 
 // There is no scrap to search: every variable the caller passes holding a
 // reference is given back and cleared, and flags is left as it was.
-bool GetFile(REALobject, REALfolderItem* file, REALstring* type, REALstring* creator,
+bool GetFile(HostObject, HostFolderItem* file, HostString* type, HostString* creator,
              int32_t* /*flags*/) {
   ReleaseHeld(file);
   ReleaseHeld(type);
@@ -39,7 +39,7 @@ bool GetFile(REALobject, REALfolderItem* file, REALstring* type, REALstring* cre
   return false;
 }
 
-void DestroyTabletProximity(REALobject object) {
+void DestroyTabletProximity(HostObject object) {
   ReleaseHeld(&InstanceData<TabletProximityData>(tabletProximityClass, object)->uniqueID);
 }
 

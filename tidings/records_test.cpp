@@ -23,12 +23,12 @@ const GetFileCase kGetFileCases[] = {
 
 // Each held variable is given back once and cleared; flags is left as it was.
 TEST_F(Tidings, GetFileClearsEveryHeldVariableWithOneReleaseEach) {
-  REALobject scrap = New("CarbonEventsScrapXKZ");
+  HostObject scrap = New("CarbonEventsScrapXKZ");
   for (const GetFileCase& c : kGetFileCases) {
-    REALfolderItem item = c.file ? host_->NewFolderItem("C:\\windows") : nullptr;
+    HostFolderItem item = c.file ? host_->NewFolderItem("C:\\windows") : nullptr;
     if (item) host_->LockObject(item);  // the test's own reference outlives the call
-    REALstring type = c.type ? host_->NewString("TEXT") : nullptr;
-    REALstring creator = c.creator ? host_->NewString("ttxt") : nullptr;
+    HostString type = c.type ? host_->NewString("TEXT") : nullptr;
+    HostString creator = c.creator ? host_->NewString("ttxt") : nullptr;
     std::vector<ref::Arg> args = {
         ref::Arg::ByRef(ref::Value::Object(item)), ref::Arg::ByRef(ref::Value::String(type)),
         ref::Arg::ByRef(ref::Value::String(creator)), ref::Arg::ByRef(ref::Value::Int(5))};
@@ -86,9 +86,9 @@ std::string Describe(const DestroyCase& c) {
 
 TEST_F(Tidings, DestructionGivesBackEachHeldReferenceOnce) {
   for (const DestroyCase& c : kDestroyCases) {
-    REALobject object = host_->NewInstance(c.cls);
+    HostObject object = host_->NewInstance(c.cls);
     ASSERT_NE(object, nullptr) << c.cls;
-    std::vector<REALobject> values;
+    std::vector<HostObject> values;
     for (const auto& h : c.held) {
       values.push_back(New(h.second));
       host_->Set(object, c.cls, h.first, ref::Value::Object(values.back()));
@@ -109,13 +109,13 @@ TEST_F(Tidings, DestructorsClearWhatTheyGaveBack) {
   const DestroyCase& listener = kDestroyCases[2];
   const DestroyCase& proximity = kDestroyCases[0];
   for (const DestroyCase* c : {&listener, &proximity}) {
-    REALobject object = New(c->cls);
-    std::vector<REALobject> values;
+    HostObject object = New(c->cls);
+    std::vector<HostObject> values;
     for (const auto& h : c->held) {
       values.push_back(New(h.second));
       host_->Set(object, c->cls, h.first, ref::Value::Object(values.back()));
     }
-    auto destroy = reinterpret_cast<void (*)(REALobject)>(host_->FindClass(c->cls)->destructor);
+    auto destroy = reinterpret_cast<void (*)(HostObject)>(host_->FindClass(c->cls)->destructor);
     destroy(object);
     for (const auto& h : c->held) {
       ref::Value left = Get(object, c->cls, h.first);
@@ -124,7 +124,7 @@ TEST_F(Tidings, DestructorsClearWhatTheyGaveBack) {
     const int releases = host_->CallCount("REALUnlockObject");
     destroy(object);
     EXPECT_EQ(host_->CallCount("REALUnlockObject"), releases) << Describe(*c) << ": second run";
-    for (REALobject v : values) EXPECT_EQ(host_->RefCount(v), 1) << Describe(*c);
+    for (HostObject v : values) EXPECT_EQ(host_->RefCount(v), 1) << Describe(*c);
   }
 }
 

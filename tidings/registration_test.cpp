@@ -145,10 +145,10 @@ const StubCase kStubs[] = {
 // queries also run after every Add and Clear), and leaves the instance data
 // as it was.
 TEST_F(Tidings, NeutralMembersAnswerTheirValueAndTouchNothing) {
-  REALobject scrap = New("CarbonEventsScrapXKZ");
+  HostObject scrap = New("CarbonEventsScrapXKZ");
   host_->Set(scrap, "CarbonEventsScrapXKZ", "Handle", ref::Value::Int(77));
   host_->Set(scrap, "CarbonEventsScrapXKZ", "Release", ref::Value::Bool(true));
-  REALobject application = New("CarbonApplicationEventsXKZ");
+  HostObject application = New("CarbonApplicationEventsXKZ");
   host_->Set(application, "CarbonApplicationEventsXKZ", "Lasterror", ref::Value::Int(3));
   host_->Set(application, "CarbonApplicationEventsXKZ", "EventCount", ref::Value::Int(9));
 
@@ -157,9 +157,9 @@ TEST_F(Tidings, NeutralMembersAnswerTheirValueAndTouchNothing) {
       for (const StubCase& c : kStubs) {
         const ref::MethodRecord* m = host_->FindMethod(c.owner, c.declaration);
         ASSERT_NE(m, nullptr) << c.owner << " has no \"" << c.declaration << "\"";
-        REALobject receiver = std::string(c.owner) == "CarbonEventsScrapXKZ" ? scrap : application;
+        HostObject receiver = std::string(c.owner) == "CarbonEventsScrapXKZ" ? scrap : application;
         std::vector<ref::Arg> args;
-        std::vector<REALstring> made;
+        std::vector<HostString> made;
         for (const ref::Param& p : m->parsed.params) {
           if (p.type == ref::Type::String && style != ArgStyle::Nil) {
             made.push_back(host_->NewString(style == ArgStyle::Text ? "TEXT" : ""));
@@ -178,7 +178,7 @@ TEST_F(Tidings, NeutralMembersAnswerTheirValueAndTouchNothing) {
             << Show(c.result);
         EXPECT_EQ(Data(receiver, c.owner), before)
             << c.owner << "." << c.declaration << " changed the instance data";
-        for (REALstring s : made) host_->UnlockString(s);
+        for (HostString s : made) host_->UnlockString(s);
       }
     }
   }
@@ -191,7 +191,7 @@ TEST_F(Tidings, NeutralMembersAnswerTheirValueAndTouchNothing) {
 TEST_F(Tidings, EveryAssignablePropertyKeepsItsOwnValue) {
   for (const ref::Registration& r : host_->Registrations()) {
     if (r.name == "CarbonEventsTimerXKZ") continue;
-    REALobject object = New(r.name);
+    HostObject object = New(r.name);
     std::vector<std::pair<const ref::PropertyRecord*, ref::Value>> assigned;
     int k = 0;
     for (const ref::PropertyRecord& p : r.properties) {
@@ -234,7 +234,7 @@ TEST(TidingsAfterLattice, LoadsBesideTheClassesItNames) {
   for (const auto& r : host.Registrations()) fromTidings += r.plugin == "tidings.dll";
   EXPECT_EQ(fromTidings, 10);
   ref::LiveCounts start = host.Live();
-  REALobject listener = host.NewInstance("CarbonApplicationEventsXKZ");
+  HostObject listener = host.NewInstance("CarbonApplicationEventsXKZ");
   ASSERT_NE(listener, nullptr);
   std::vector<ref::Arg> args = {ref::Value::Nil(ref::Type::String)};
   ref::Value made = host.Call(listener, "CarbonApplicationEventsXKZ",

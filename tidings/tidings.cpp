@@ -3,7 +3,7 @@
 // written against them run unchanged.
 #include "tidings.h"
 
-#include "frame/host.h"
+#include "frame/bindings.h"
 #include "frame/plugin.h"
 
 // The record classes first: the listeners' declarations name them.

@@ -11,8 +11,8 @@
 // Booleans are one byte at the start of a 4-byte slot; the slot's other three
 // bytes belong to nobody. Reference fields hold one host reference each.
 struct CarbonListenerData {
-  REALobject tabletPoint;
-  REALobject tabletProximity;
+  HostObject tabletPoint;
+  HostObject tabletProximity;
   bool tablet;
   int32_t lasterror;
   bool available;

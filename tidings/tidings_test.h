@@ -63,7 +63,7 @@ class Tidings : public PluginHostTest {
 
   // Reads a property for its value or identity only: a reference the host
   // hands back is given back at once (the field keeps its own).
-  ref::Value Get(REALobject object, const std::string& cls, const std::string& property) {
+  ref::Value Get(HostObject object, const std::string& cls, const std::string& property) {
     ref::Value value = host_->Get(object, cls, property);
     if (value.type == ref::Type::Object) host_->UnlockObject(value.obj());
     if (value.type == ref::Type::String) host_->UnlockString(value.str());

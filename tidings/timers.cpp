@@ -22,15 +22,15 @@ struct HotKeyData {
 };
 static_assert(sizeof(HotKeyData) == 24, "hot key data");
 
-HotKeyData* HotKey(REALobject object) { return InstanceData<HotKeyData>(hotKeyClass, object); }
+HotKeyData* HotKey(HostObject object) { return InstanceData<HotKeyData>(hotKeyClass, object); }
 
 // Nothing is stored: the key properties are read only and stay 0.
-void AddKey(REALobject object, int32_t, int32_t, int32_t, int32_t) {
+void AddKey(HostObject object, int32_t, int32_t, int32_t, int32_t) {
   HotKey(object)->lastError = -1;
 }
 
 // Also the destructor.
-void RemoveKey(REALobject object) { HotKey(object)->lastError = -1; }
+void RemoveKey(HostObject object) { HotKey(object)->lastError = -1; }
 
 // The group of each row is an empty string, which the host tells apart from
 // an absent group.
@@ -63,22 +63,22 @@ static_assert(offsetof(TimerData, lasterror) == 16, "Lasterror");
 static_assert(offsetof(TimerData, available) == 20, "Available");
 static_assert(sizeof(TimerData) == 32, "timer data");
 
-TimerData* Timer(REALobject object) { return InstanceData<TimerData>(timerClass, object); }
+TimerData* Timer(HostObject object) { return InstanceData<TimerData>(timerClass, object); }
 
 // Where an installed timer would be adjusted to new settings; there is none.
-void TimerSettingsChanged(REALobject) {}
+void TimerSettingsChanged(HostObject) {}
 
 // Available keeps the host's zero.
-void ConstructTimer(REALobject object) {
+void ConstructTimer(HostObject object) {
   TimerData* timer = Timer(object);
   timer->lasterror = -1;
   timer->periodSeconds = 1.0;
   timer->mode = 0;
 }
 
-void CreateTimer(REALobject object) { Timer(object)->lasterror = -1; }
+void CreateTimer(HostObject object) { Timer(object)->lasterror = -1; }
 
-void SetMode(REALobject object, uint32_t, int32_t mode) {
+void SetMode(HostObject object, uint32_t, int32_t mode) {
   Timer(object)->mode = mode;
   Timer(object)->lasterror = 0;
   TimerSettingsChanged(object);
@@ -89,7 +89,7 @@ void SetMode(REALobject object, uint32_t, int32_t mode) {
 // rather than being left to the compiler. A period the Period setter stored
 // reads back whole: 1001 is kept as 1.001 s, whose product 1000.9999999999999
 // would otherwise truncate to 1000.
-int32_t GetPeriod(REALobject object, uint32_t) {
+int32_t GetPeriod(HostObject object, uint32_t) {
   double seconds = Timer(object)->periodSeconds;
   double milliseconds = seconds * 1000.0;
   if (!(milliseconds > -2147483649.0 && milliseconds < 2147483648.0))
@@ -101,15 +101,15 @@ int32_t GetPeriod(REALobject object, uint32_t) {
   return static_cast<int32_t>(whole);
 }
 
-void SetPeriod(REALobject object, uint32_t, int32_t milliseconds) {
+void SetPeriod(HostObject object, uint32_t, int32_t milliseconds) {
   Timer(object)->periodSeconds = milliseconds / 1000.0;
   Timer(object)->lasterror = 0;
   TimerSettingsChanged(object);
 }
 
-double GetPeriodSeconds(REALobject object, uint32_t) { return Timer(object)->periodSeconds; }
+double GetPeriodSeconds(HostObject object, uint32_t) { return Timer(object)->periodSeconds; }
 
-void SetPeriodSeconds(REALobject object, uint32_t, double seconds) {
+void SetPeriodSeconds(HostObject object, uint32_t, double seconds) {
   Timer(object)->periodSeconds = seconds;
   Timer(object)->lasterror = 0;
   TimerSettingsChanged(object);
@@ -133,14 +133,14 @@ EventDefinition timerEvents[] = {
 
 // --- CarbonEventsIdleTimerXKZ
 
-CarbonStatusData* IdleTimer(REALobject object) {
+CarbonStatusData* IdleTimer(HostObject object) {
   return InstanceData<CarbonStatusData>(idleTimerClass, object);
 }
 
-void ConstructIdleTimer(REALobject object) { IdleTimer(object)->lasterror = -1; }
+void ConstructIdleTimer(HostObject object) { IdleTimer(object)->lasterror = -1; }
 
 // Neither the delay nor the interval is read.
-void CreateIdleTimer(REALobject object, double, double) { IdleTimer(object)->lasterror = -1; }
+void CreateIdleTimer(HostObject object, double, double) { IdleTimer(object)->lasterror = -1; }
 
 PropertyDefinition idleTimerProperties[] = {
     PROPERTY("Status", "Lasterror", "Integer", 0, kDirectField, kDirectField, 0),

@@ -18,7 +18,7 @@ GetLayeredWindowAttributesFn g_getLayered = nullptr;
 
 const LONG kLayered = WS_EX_LAYERED;
 
-HWND HandleOf(REALwindow window) {
+HWND HandleOf(HostWindow window) {
   return reinterpret_cast<HWND>(static_cast<intptr_t>(ReadIntProperty(window, "Handle")));
 }
 
@@ -26,7 +26,7 @@ bool SetAlpha(HWND handle, BYTE alpha) {
   return g_setLayered(handle, 0, alpha, LWA_ALPHA) != 0;
 }
 
-bool MakeTransparent(REALwindow window) {
+bool MakeTransparent(HostWindow window) {
   if (g_setLayered == nullptr) return false;
   HWND handle = HandleOf(window);
   if (handle == nullptr) return false;
@@ -34,7 +34,7 @@ bool MakeTransparent(REALwindow window) {
   return SetAlpha(handle, 255);
 }
 
-bool SetTransparency(REALwindow window, int32_t value) {
+bool SetTransparency(HostWindow window, int32_t value) {
   if (value > 255) value = 255;
   if (value < 0) value = 0;
   if (g_setLayered == nullptr) return false;
@@ -45,7 +45,7 @@ bool SetTransparency(REALwindow window, int32_t value) {
 
 // The window's opacity as Windows holds it: alpha / 255 for a layered window
 // with an alpha set, else fully opaque.
-float GetTransparency(REALwindow window) {
+float GetTransparency(HostWindow window) {
   if (g_getLayered == nullptr) return 1.0f;
   HWND handle = HandleOf(window);
   if (handle == nullptr) return 1.0f;
@@ -59,7 +59,7 @@ float GetTransparency(REALwindow window) {
 
 // The opacity fraction is clamped to [0, 1] (a NaN changes nothing), then
 // scaled and truncated: 0.5 gives 127.
-void SetTransparencyFraction(REALwindow window, float value) {
+void SetTransparencyFraction(HostWindow window, float value) {
   if (g_setLayered == nullptr) return;
   HWND handle = HandleOf(window);
   if (handle == nullptr) return;
@@ -68,7 +68,7 @@ void SetTransparencyFraction(REALwindow window, float value) {
   SetAlpha(handle, static_cast<BYTE>(static_cast<int32_t>(fraction * 255.0)));
 }
 
-void ClearTransparency(REALwindow window) {
+void ClearTransparency(HostWindow window) {
   if (g_setLayered == nullptr) return;
   HWND handle = HandleOf(window);
   if (handle == nullptr) return;

@@ -20,17 +20,17 @@ class Veil : public WindowHostTest {
  protected:
   Veil() : WindowHostTest(kVeil) {}
 
-  bool Call(const char* decl, REALwindow window = nullptr) {
+  bool Call(const char* decl, HostWindow window = nullptr) {
     return host_->Call(window ? window : window_, "window", decl).i != 0;
   }
-  bool SetTransparency(int32_t value, REALwindow window = nullptr) {
+  bool SetTransparency(int32_t value, HostWindow window = nullptr) {
     std::vector<ref::Arg> args = {ref::Value::Int(value)};
     return host_->Call(window ? window : window_, "window", kSet, args).i != 0;
   }
-  float Opacity(REALwindow window = nullptr) {
+  float Opacity(HostWindow window = nullptr) {
     return static_cast<float>(host_->Call(window ? window : window_, "window", kGetter).d);
   }
-  void SetOpacity(float value, REALwindow window = nullptr) {
+  void SetOpacity(float value, HostWindow window = nullptr) {
     host_->Assign(window ? window : window_, "window", kGetter, ref::Value::Single(value));
   }
   LONG ExStyle() const { return GetWindowLongA(hwnd_, GWL_EXSTYLE); }
@@ -100,7 +100,7 @@ TEST_F(Veil, OrdinaryWindowReadsFullyOpaque) {
 
 TEST_F(Veil, WindowsWithoutAReadableHandleAreLeftAlone) {
   for (ref::WindowKind kind : {ref::WindowKind::NoNativeWindow, ref::WindowKind::UnreadableHandle}) {
-    REALwindow window = host_->NewWindow(kind);
+    HostWindow window = host_->NewWindow(kind);
     EXPECT_FALSE(Call(kMake, window));
     EXPECT_FALSE(SetTransparency(10, window));
     SetOpacity(0.5f, window);

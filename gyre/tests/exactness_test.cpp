@@ -33,9 +33,9 @@ TEST_F(GyreTest, NewPictureMembersGiveTheReferencePixels) {
   for (const NewPictureCase& c : cases) {
     for (const Size& size : kSizes) {
       Image source;
-      REALpicture picture = RandomPicture(size.w, size.h, ++seed, ref::PictureFormat::Bits32, &source);
+      HostPicture picture = RandomPicture(size.w, size.h, ++seed, ref::PictureFormat::Bits32, &source);
       ref::LiveCounts before = host_->Live();
-      REALpicture result = CallPicture(picture, c.member);
+      HostPicture result = CallPicture(picture, c.member);
       ASSERT_NE(result, nullptr) << c.member << " on " << SizeText(size);
       EXPECT_EQ(Difference(Pixels(result), c.reference(source)), "")
           << c.member << " on " << SizeText(size) << ", seed " << seed;
@@ -54,7 +54,7 @@ TEST_F(GyreTest, InPlaceMembersGiveTheReferencePixels) {
   for (const NewPictureCase& c : cases) {
     for (const Size& size : kSizes) {
       Image source;
-      REALpicture picture = RandomPicture(size.w, size.h, ++seed, ref::PictureFormat::Bits32, &source);
+      HostPicture picture = RandomPicture(size.w, size.h, ++seed, ref::PictureFormat::Bits32, &source);
       ref::LiveCounts before = host_->Live();
       ref::Value result = Call(picture, c.member);
       EXPECT_EQ(result.i, 1) << c.member << " on " << SizeText(size);
@@ -86,10 +86,10 @@ TEST_F(GyreTest, RotateGivesTheReferencePixelsAtEveryAngle) {
   for (double angle : kAngles) {
     for (const Size& size : kSizes) {
       Image source;
-      REALpicture picture = RandomPicture(size.w, size.h, ++seed, ref::PictureFormat::Bits32, &source);
+      HostPicture picture = RandomPicture(size.w, size.h, ++seed, ref::PictureFormat::Bits32, &source);
       uint32_t background = backgrounds[b++ % 4];
       ref::LiveCounts before = host_->Live();
-      REALpicture result = CallPicture(picture, kRotate,
+      HostPicture result = CallPicture(picture, kRotate,
                                        {ref::Value::Double(angle), ref::Value::Color(background)});
       std::string what = "RotateXKZ(" + AngleText(angle) + ") on " + SizeText(size) +
                          ", background " + std::to_string(background) + ", seed " +
@@ -112,8 +112,8 @@ TEST_F(GyreTest, RotateGivesTheReferencePixelsAtRandomAngles) {
     double angle = angles(random);
     uint32_t background = random();
     Image source;
-    REALpicture picture = RandomPicture(size.w, size.h, random(), ref::PictureFormat::Bits32, &source);
-    REALpicture result = CallPicture(picture, kRotate,
+    HostPicture picture = RandomPicture(size.w, size.h, random(), ref::PictureFormat::Bits32, &source);
+    HostPicture result = CallPicture(picture, kRotate,
                                      {ref::Value::Double(angle), ref::Value::Color(background)});
     std::string what = "RotateXKZ(" + AngleText(angle) + ") on " + SizeText(size) +
                        ", background " + std::to_string(background);
@@ -131,8 +131,8 @@ TEST_F(GyreTest, RotateCanvasHoldsTheTurnedPicture) {
   };
   const Case cases[] = {{30, 9, 8}, {45, 9, 9}, {-1e-15, 9, 5}, {90, 4, 8}, {100, 6, 9}};
   for (const Case& c : cases) {
-    REALpicture picture = RandomPicture(8, 4, 5);
-    REALpicture result = CallPicture(picture, kRotate,
+    HostPicture picture = RandomPicture(8, 4, 5);
+    HostPicture result = CallPicture(picture, kRotate,
                                      {ref::Value::Double(c.angle), ref::Value::Color(0)});
     ASSERT_NE(result, nullptr) << "RotateXKZ(" << AngleText(c.angle) << ") on 8x4";
     EXPECT_EQ(host_->PictureWidth(result), c.w) << "RotateXKZ(" << AngleText(c.angle) << ") on 8x4";
@@ -146,11 +146,11 @@ TEST_F(GyreTest, RotateCanvasHoldsTheTurnedPicture) {
 // numbers: reduced in one step, or nil, never a hang.
 TEST_F(GyreTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
   Image source;
-  REALpicture picture = RandomPicture(7, 5, 9, ref::PictureFormat::Bits32, &source);
+  HostPicture picture = RandomPicture(7, 5, 9, ref::PictureFormat::Bits32, &source);
   ref::LiveCounts before = host_->Live();
   const double huge[] = {1e20, -1e20, 1.7976931348623157e308, 123456789012345.5};
   for (double angle : huge) {
-    REALpicture result = CallPicture(picture, kRotate,
+    HostPicture result = CallPicture(picture, kRotate,
                                      {ref::Value::Double(angle), ref::Value::Color(0x123456)});
     ASSERT_NE(result, nullptr) << "RotateXKZ(" << AngleText(angle) << ")";
     double reduced = std::fmod(angle, 360.0);
@@ -170,10 +170,10 @@ TEST_F(GyreTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
 
 TEST_F(GyreTest, ClonesCopyThePictureAtItsOwnScale) {
   Image source;
-  REALpicture picture = RandomPicture(6, 4, 11, ref::PictureFormat::Bits32, &source);
+  HostPicture picture = RandomPicture(6, 4, 11, ref::PictureFormat::Bits32, &source);
   ref::LiveCounts before = host_->Live();
 
-  REALpicture clone = CallPicture(picture, kClone);
+  HostPicture clone = CallPicture(picture, kClone);
   ASSERT_NE(clone, nullptr);
   EXPECT_NE(clone, picture);
   EXPECT_EQ(Difference(Pixels(clone), source), "") << "CloneXKZ";
@@ -181,7 +181,7 @@ TEST_F(GyreTest, ClonesCopyThePictureAtItsOwnScale) {
 
   // A larger canvas gets the picture in its top-left corner: the top row is
   // stored last, so the source's stored rows end the new picture's.
-  REALpicture sized = CallPicture(picture, kCloneSized, {ref::Value::Int(9), ref::Value::Int(7)});
+  HostPicture sized = CallPicture(picture, kCloneSized, {ref::Value::Int(9), ref::Value::Int(7)});
   ASSERT_NE(sized, nullptr);
   Image got = Pixels(sized);
   ASSERT_EQ(got.w, 9);

@@ -64,8 +64,8 @@ TEST_F(GyreTest, EveryFailingHostCallGivesNilOrFalseAndGivesEverythingBack) {
       const std::string what = std::string(c.member) + ArgsText(c.args) + " on a " +
                                FormatName(format) + " picture";
       Image source;
-      REALpicture picture = RandomPicture(6, 5, 41, format, &source);
-      REALpicture clone = CallPicture(picture, kClone);
+      HostPicture picture = RandomPicture(6, 5, 41, format, &source);
+      HostPicture clone = CallPicture(picture, kClone);
       ASSERT_NE(clone, nullptr);
       Image copy = Pixels(clone);
       host_->UnlockObject(clone);
@@ -110,10 +110,10 @@ TEST_F(GyreTest, EveryFailingHostCallGivesNilOrFalseAndGivesEverythingBack) {
 
 // A turn whose canvas a 32-bit process cannot hold: nil, everything given back.
 TEST_F(GyreTest, RotateOfAPictureTooLargeForTheHostGivesNil) {
-  REALpicture picture = host_->NewPicture(12000, 12000);
+  HostPicture picture = host_->NewPicture(12000, 12000);
   if (picture == nullptr) GTEST_SKIP() << "the host cannot hold the 12000x12000 source";
   ref::LiveCounts before = host_->Live();
-  REALpicture result = CallPicture(picture, kRotate,
+  HostPicture result = CallPicture(picture, kRotate,
                                    {ref::Value::Double(45), ref::Value::Color(0)});
   EXPECT_EQ(result, nullptr) << "RotateXKZ(45) on 12000x12000";
   if (result != nullptr) host_->UnlockObject(result);

@@ -32,10 +32,10 @@ TEST_F(GyreTest, OtherFormatsAreReadThroughA32BitCopy) {
   };
   for (ref::PictureFormat format : formats) {
     Image source;
-    REALpicture picture = RandomPicture(7, 5, 21, format, &source);
+    HostPicture picture = RandomPicture(7, 5, 21, format, &source);
     ref::LiveCounts before = host_->Live();
     // The copy the host draws: the picture's colours, whatever it makes of byte 3.
-    REALpicture clone = CallPicture(picture, kClone);
+    HostPicture clone = CallPicture(picture, kClone);
     ASSERT_NE(clone, nullptr) << "CloneXKZ of a " << FormatName(format) << " picture";
     EXPECT_EQ(ref::PictureFormat::Bits32, host_->Format(clone));
     Image copy = Pixels(clone);
@@ -48,7 +48,7 @@ TEST_F(GyreTest, OtherFormatsAreReadThroughA32BitCopy) {
 
     for (const Case& c : cases) {
       std::vector<ref::Arg> args = c.args;
-      REALpicture result = CallPicture(picture, c.member, args);
+      HostPicture result = CallPicture(picture, c.member, args);
       ASSERT_NE(result, nullptr) << c.member << " on a " << FormatName(format) << " picture";
       EXPECT_EQ(Difference(Pixels(result), c.reference(copy)), "")
           << c.member << " on a " << FormatName(format) << " picture";
@@ -69,10 +69,10 @@ TEST_F(GyreTest, BitmapIsThePictureItselfOnlyForKind5) {
                                         ref::PictureFormat::Kind5, ref::PictureFormat::Opaque};
   for (ref::PictureFormat format : formats) {
     Image source;
-    REALpicture picture = RandomPicture(5, 3, 31, format, &source);
+    HostPicture picture = RandomPicture(5, 3, 31, format, &source);
     ref::LiveCounts before = host_->Live();
     int refs = host_->RefCount(picture);
-    REALpicture result = CallPicture(picture, kBitmap);
+    HostPicture result = CallPicture(picture, kBitmap);
     ASSERT_NE(result, nullptr) << "BitmapXKZ of a " << FormatName(format) << " picture";
     if (format == ref::PictureFormat::Kind5) {
       EXPECT_EQ(result, picture);

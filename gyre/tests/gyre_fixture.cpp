@@ -32,11 +32,11 @@ const char* FormatName(ref::PictureFormat format) {
 
 GyreTest::GyreTest() : PluginHostTest(ref::WindowsPath(PLUGIN_DIR "/gyre.dll")) {}
 
-REALpicture GyreTest::PictureOf(const Image& image, ref::PictureFormat format) {
+HostPicture GyreTest::PictureOf(const Image& image, ref::PictureFormat format) {
   return ref::NewPictureOf(*host_, ref::StoredImage{image.w, image.h, image.px}, format);
 }
 
-REALpicture GyreTest::RandomPicture(int32_t w, int32_t h, uint32_t seed,
+HostPicture GyreTest::RandomPicture(int32_t w, int32_t h, uint32_t seed,
                                     ref::PictureFormat format, Image* image) {
   std::mt19937 random(seed);
   Image pixels(w, h);
@@ -47,7 +47,7 @@ REALpicture GyreTest::RandomPicture(int32_t w, int32_t h, uint32_t seed,
   return PictureOf(pixels, format);
 }
 
-Image GyreTest::Pixels(REALpicture picture) {
+Image GyreTest::Pixels(HostPicture picture) {
   ref::StoredImage stored = ref::ImageOf(*host_, picture);
   Image image;
   image.w = stored.width;
@@ -56,12 +56,12 @@ Image GyreTest::Pixels(REALpicture picture) {
   return image;
 }
 
-ref::Value GyreTest::Call(REALpicture picture, const char* declaration,
+ref::Value GyreTest::Call(HostPicture picture, const char* declaration,
                           std::vector<ref::Arg> args) {
   return host_->Call(picture, "Picture", declaration, args);
 }
 
-REALpicture GyreTest::CallPicture(REALpicture picture, const char* declaration,
+HostPicture GyreTest::CallPicture(HostPicture picture, const char* declaration,
                                   std::vector<ref::Arg> args) {
   return Call(picture, declaration, std::move(args)).obj();
 }

@@ -35,16 +35,16 @@ class GyreTest : public PluginHostTest {
 
   // A picture of the format with random stored pixels (byte 3 included where
   // the format holds one); `image` gets the pixels as 32-bit words.
-  REALpicture RandomPicture(int32_t w, int32_t h, uint32_t seed,
+  HostPicture RandomPicture(int32_t w, int32_t h, uint32_t seed,
                             ref::PictureFormat format = ref::PictureFormat::Bits32,
                             Image* image = nullptr);
-  REALpicture PictureOf(const Image& image, ref::PictureFormat format = ref::PictureFormat::Bits32);
+  HostPicture PictureOf(const Image& image, ref::PictureFormat format = ref::PictureFormat::Bits32);
   // Stored pixels as 32-bit words (24-bit pictures with byte 3 = 0).
-  Image Pixels(REALpicture picture);
+  Image Pixels(HostPicture picture);
 
   // Calls a member on the picture; args as the declaration takes them.
-  ref::Value Call(REALpicture picture, const char* declaration, std::vector<ref::Arg> args = {});
-  REALpicture CallPicture(REALpicture picture, const char* declaration,
+  ref::Value Call(HostPicture picture, const char* declaration, std::vector<ref::Arg> args = {});
+  HostPicture CallPicture(HostPicture picture, const char* declaration,
                           std::vector<ref::Arg> args = {});
 };
 

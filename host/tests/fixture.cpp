@@ -12,9 +12,9 @@ namespace {
 
 struct BaseData {
   int32_t count;     // 0
-  REALstring name;   // 4
+  HostString name;   // 4
   bool flag;         // 8
-  REALobject other;  // 12
+  HostObject other;  // 12
 };
 struct DerivedData {
   double ratio;  // 0
@@ -31,51 +31,51 @@ constexpr ClassDefinition WithShared(ClassDefinition record) {
 extern ClassDefinition derivedClass;
 extern MethodDefinition baseMethods[];
 
-BaseData* Base(REALobject o) { return InstanceData<BaseData>(baseClass, o); }
-DerivedData* Derived(REALobject o) { return InstanceData<DerivedData>(derivedClass, o); }
+BaseData* Base(HostObject o) { return InstanceData<BaseData>(baseClass, o); }
+DerivedData* Derived(HostObject o) { return InstanceData<DerivedData>(derivedClass, o); }
 
 void Show(const char* text) {
-  REALstring s = BuildHostString(text, static_cast<int32_t>(std::strlen(text)), kEncodingASCII);
+  HostString s = BuildHostString(text, static_cast<int32_t>(std::strlen(text)), kEncodingASCII);
   host::RuntimeMsgBox(s);
   host::REALUnlockString(s);
 }
 
-void BaseConstructor(REALobject o) {
+void BaseConstructor(HostObject o) {
   Base(o)->count = 7;
   Show("FixBase constructor");
 }
 // Drops the name it holds, and on purpose not Other.
-void BaseDestructor(REALobject o) {
+void BaseDestructor(HostObject o) {
   host::REALUnlockString(Base(o)->name);
   Base(o)->name = nullptr;
   Show("FixBase destructor");
 }
-void DerivedConstructor(REALobject o) {
+void DerivedConstructor(HostObject o) {
   Derived(o)->ratio = 0.5;
   Show("FixDerived constructor");
 }
-void DerivedDestructor(REALobject) { Show("FixDerived destructor"); }
+void DerivedDestructor(HostObject) { Show("FixDerived destructor"); }
 
 // A shared method: no object comes first.
-REALobject Make(int32_t count) {
-  REALobject o = host::PluginNewInstance("FixBase");
+HostObject Make(int32_t count) {
+  HostObject o = host::PluginNewInstance("FixBase");
   if (o) Base(o)->count = count;
   return o;
 }
 
-int32_t GetDoubled(REALobject o, int32_t param) { return Base(o)->count * 2 + param; }
-void SetDoubled(REALobject o, int32_t param, int32_t value) { Base(o)->count = value - param; }
+int32_t GetDoubled(HostObject o, int32_t param) { return Base(o)->count * 2 + param; }
+void SetDoubled(HostObject o, int32_t param, int32_t value) { Base(o)->count = value - param; }
 
-double Mix(REALobject, int32_t a, double b, float c, bool d, uint32_t e) {
+double Mix(HostObject, int32_t a, double b, float c, bool d, uint32_t e) {
   return a + b * 10 + c * 100 + (d ? 1000 : 0) + e * 10000.0;
 }
-float Half(REALobject, float x) { return x / 2; }
+float Half(HostObject, float x) { return x / 2; }
 // Registered "as boolean": only the low byte of the result counts.
-int32_t Returns256(REALobject) { return 0x100; }
-int32_t Returns257(REALobject) { return 0x101; }
-uint32_t Color(REALobject) { return 0xFF102030u; }
+int32_t Returns256(HostObject) { return 0x100; }
+int32_t Returns257(HostObject) { return 0x101; }
+uint32_t Color(HostObject) { return 0xFF102030u; }
 
-void Swap(REALobject, REALstring* s, int32_t* n, double* d, bool* b) {
+void Swap(HostObject, HostString* s, int32_t* n, double* d, bool* b) {
   host::REALUnlockString(*s);
   *s = BuildHostString("swapped", 7, kEncodingUTF8);
   *n += 1;
@@ -84,31 +84,31 @@ void Swap(REALobject, REALstring* s, int32_t* n, double* d, bool* b) {
 }
 
 // Reads the string through the layout words, as the frame does.
-REALstring Echo(REALobject, REALstring s) {
+HostString Echo(HostObject, HostString s) {
   int32_t count = 0;
   const char* bytes = HostStringBytes(s, &count);
   return BuildHostString(bytes, count, kEncodingUTF8);
 }
-int32_t Length(REALobject, REALstring s) {
+int32_t Length(HostObject, HostString s) {
   int32_t count = 0;
   HostStringBytes(s, &count);
   return count;
 }
-REALstring Convert(REALobject, REALstring s, int32_t encoding) {
+HostString Convert(HostObject, HostString s, int32_t encoding) {
   return host::REALConvertString(s, static_cast<uint32_t>(encoding));
 }
-int32_t Returns257(REALobject);
+int32_t Returns257(HostObject);
 // Points the record of "Low as boolean" at another routine after
 // registration, which a host reading records in place must notice.
-void Tamper(REALobject) { baseMethods[2].function = ROUTINE(Returns257); }
+void Tamper(HostObject) { baseMethods[2].function = ROUTINE(Returns257); }
 
-REALobject Child(REALobject) { return host::PluginNewInstance("FixDerived"); }
-double Ratio(REALobject o) { return Derived(o)->ratio; }
-bool InDebug(REALobject) { return host::REALInDebugMode(); }
+HostObject Child(HostObject) { return host::PluginNewInstance("FixDerived"); }
+double Ratio(HostObject o) { return Derived(o)->ratio; }
+bool InDebug(HostObject) { return host::REALInDebugMode(); }
 
 // What the picture's description and bitmap say: "kind bits width height rowBytes".
-REALstring DescribePicture(REALpicture p) {
-  REALpictureDescription d = {};
+HostString DescribePicture(HostPicture p) {
+  PictureDescription d = {};
   if (!host::REALLockPictureDescription(p, &d, 7)) return nullptr;
   BITMAP bm = {};
   char text[80] = "no bitmap";
@@ -121,20 +121,20 @@ REALstring DescribePicture(REALpicture p) {
 }
 
 // Locks the description and, on purpose, never ends the lock.
-bool LeakLock(REALpicture p) {
-  REALpictureDescription d = {};
+bool LeakLock(HostPicture p) {
+  PictureDescription d = {};
   return host::REALLockPictureDescription(p, &d, 7);
 }
 
-typedef void (*DrawPictureFn)(REALgraphics, REALpicture, int32_t, int32_t, int32_t, int32_t,
+typedef void (*DrawPictureFn)(HostGraphics, HostPicture, int32_t, int32_t, int32_t, int32_t,
                               int32_t, int32_t, int32_t, int32_t);
 
 // A new width x height picture with the rectangles drawn as the host draws them.
-REALpicture DrawInto(REALpicture p, int32_t width, int32_t height, int32_t x, int32_t y,
+HostPicture DrawInto(HostPicture p, int32_t width, int32_t height, int32_t x, int32_t y,
                      int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
-  REALpicture out = host::newPicture(width, height, 32);
+  HostPicture out = host::newPicture(width, height, 32);
   if (out == nullptr) return nullptr;
-  REALgraphics g = host::pluginPictureGraphicsGetter(out);
+  HostGraphics g = host::pluginPictureGraphicsGetter(out);
   if (g == nullptr) return out;
   auto draw = reinterpret_cast<DrawPictureFn>(host::REALLoadObjectMethod(
       g, "DrawPicture( p as Picture, x as Integer, y as Integer, dw as Integer, dh as Integer, "
@@ -144,7 +144,7 @@ REALpicture DrawInto(REALpicture p, int32_t width, int32_t height, int32_t x, in
   return out;
 }
 
-int32_t Dimension(REALpicture p, REALstring name) {
+int32_t Dimension(HostPicture p, HostString name) {
   int32_t count = 0;
   const char* bytes = HostStringBytes(name, &count);
   char text[32] = {};
@@ -154,13 +154,13 @@ int32_t Dimension(REALpicture p, REALstring name) {
   return value;
 }
 
-int32_t WindowHandle(REALwindow w) {
+int32_t WindowHandle(HostWindow w) {
   int32_t value = 0;
   if (!host::REALGetPropValueInt(w, "Handle", &value)) return -1;
   return IsWindow(reinterpret_cast<HWND>(static_cast<intptr_t>(value))) ? 1 : value;
 }
 
-REALstring FolderPath(REALfolderItem f) { return host::REALpathFromFolderItem(f); }
+HostString FolderPath(HostFolderItem f) { return host::REALpathFromFolderItem(f); }
 int32_t Twice(int32_t n) { return 2 * n; }
 double Triple(double x) { return 3 * x; }
 

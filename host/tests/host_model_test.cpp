@@ -27,7 +27,7 @@ class HostModel : public ::testing::Test {
     EXPECT_EQ(host->Live(), ref::LiveCounts()) << "left alive at the end";
     for (const std::string& e : host->Errors()) ADD_FAILURE() << "host noticed: " << e;
   }
-  ref::Value Call(REALobject receiver, const std::string& owner, const std::string& decl,
+  ref::Value Call(HostObject receiver, const std::string& owner, const std::string& decl,
                   std::vector<ref::Arg> args = {}) {
     return host->Call(receiver, owner, decl, args);
   }
@@ -42,12 +42,12 @@ class HostModel : public ::testing::Test {
 TEST_F(HostModel, StringRecordHasTextAfterWordOneAndCountInWordThree) {
   Start();
   const std::string bytes("h\xC3\xA9llo\0x", 8);
-  REALstring s = host->NewString(bytes, kEncodingUTF8);
+  HostString s = host->NewString(bytes, kEncodingUTF8);
   const uint32_t* words = reinterpret_cast<const uint32_t*>(s);
   EXPECT_EQ(words[3], bytes.size());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(words[1]) + 1, words[3]), bytes);
 
-  REALobject o = host->NewInstance("FixBase");
+  HostObject o = host->NewInstance("FixBase");
   EXPECT_EQ(Call(o, "FixBase", "Length(s as string) as integer", {ref::Value::String(s)}).i, 8);
   ref::Value echo = Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)});
   EXPECT_EQ(host->Encoding(echo.str()), kEncodingUTF8);
@@ -82,9 +82,9 @@ TEST_F(HostModel, ConvertsBetweenEncodings) {
       {kEncodingNone, "abc", kEncodingUTF8, std::nullopt},
   };
   Start();
-  REALobject o = host->NewInstance("FixBase");
+  HostObject o = host->NewInstance("FixBase");
   for (const Case& c : cases) {
-    REALstring s = host->NewString(c.bytes, c.from);
+    HostString s = host->NewString(c.bytes, c.from);
     ref::Value out = Call(o, "FixBase", "Convert(s as string, encoding as integer) as string",
                           {ref::Value::String(s), ref::Value::Int(static_cast<int32_t>(c.to))});
     std::string label = "from " + std::to_string(c.from) + " to " + std::to_string(c.to) +
@@ -112,7 +112,7 @@ TEST_F(HostModel, InstanceDataLiesBehindTheHeaderAndSubclassDataAfterItsSupercla
   EXPECT_EQ(baseRecord->dataOffset, base->dataOffset) << "word 4 of the record";
   EXPECT_GE(derivedRecord->dataOffset, baseRecord->dataOffset + baseRecord->dataSize);
 
-  REALobject o = host->NewInstance("FixDerived");
+  HostObject o = host->NewInstance("FixDerived");
   auto* at = reinterpret_cast<uint8_t*>(o);
   EXPECT_EQ(host->InstanceData(o, "FixBase"), at + baseRecord->dataOffset);
   EXPECT_EQ(host->InstanceData(o, "FixDerived"), at + derivedRecord->dataOffset);
@@ -126,7 +126,7 @@ TEST_F(HostModel, InstanceDataLiesBehindTheHeaderAndSubclassDataAfterItsSupercla
 
 TEST_F(HostModel, ConstructorsRunFromTheRootAndDestructorsBackUp) {
   Start();
-  REALobject o = host->NewInstance("FixDerived");
+  HostObject o = host->NewInstance("FixDerived");
   EXPECT_EQ(host->Messages(),
             (std::vector<std::string>{"FixBase constructor", "FixDerived constructor"}));
   host->ClearMessages();
@@ -142,9 +142,9 @@ TEST_F(HostModel, ConstructorsRunFromTheRootAndDestructorsBackUp) {
 
 TEST_F(HostModel, DirectFieldsOfReferenceTypeHoldOneReference) {
   Start();
-  REALobject o = host->NewInstance("FixBase");
-  REALstring first = host->NewString("first");
-  REALstring second = host->NewString("second");
+  HostObject o = host->NewInstance("FixBase");
+  HostString first = host->NewString("first");
+  HostString second = host->NewString("second");
   host->Set(o, "FixBase", "Name", ref::Value::String(first));
   EXPECT_EQ(host->RefCount(first), 2) << "the field takes a reference of its own";
   ref::Value read = host->Get(o, "FixBase", "Name");
@@ -155,7 +155,7 @@ TEST_F(HostModel, DirectFieldsOfReferenceTypeHoldOneReference) {
   EXPECT_EQ(host->RefCount(first), 1) << "the old value's reference is dropped";
   EXPECT_EQ(host->RefCount(second), 2);
 
-  REALobject other = host->NewInstance("FixBase");
+  HostObject other = host->NewInstance("FixBase");
   host->Set(o, "FixBase", "Other", ref::Value::Object(other));
   EXPECT_EQ(host->RefCount(other), 2);
   host->UnlockObject(o);  // its destructor drops Name but not Other
@@ -170,7 +170,7 @@ TEST_F(HostModel, DirectFieldsOfReferenceTypeHoldOneReference) {
 
 TEST_F(HostModel, DirectFieldsHaveTheirTypesWidthAndRoutinesGetTheirParameter) {
   Start();
-  REALobject o = host->NewInstance("FixBase");
+  HostObject o = host->NewInstance("FixBase");
   uint8_t* data = host->InstanceData(o, "FixBase");
   std::memset(data + 9, 0xEE, 3);
   host->Set(o, "FixBase", "Flag", ref::Value::Bool(true));
@@ -193,7 +193,7 @@ TEST_F(HostModel, DirectFieldsHaveTheirTypesWidthAndRoutinesGetTheirParameter) {
 
 TEST_F(HostModel, CallsPassEveryTypeTheWayCdeclDoes) {
   Start();
-  REALobject o = host->NewInstance("FixBase");
+  HostObject o = host->NewInstance("FixBase");
   EXPECT_EQ(Call(o, "FixBase",
                  "Mix(a as integer,b as Double, c as SINGLE,d as boolean, e as color) as double",
                  {ref::Value::Int(1), ref::Value::Double(2.5), ref::Value::Single(0.25f),
@@ -211,7 +211,7 @@ TEST_F(HostModel, CallsPassEveryTypeTheWayCdeclDoes) {
   EXPECT_EQ(host->ClassName(child.obj()), "FixDerived");
   host->UnlockObject(child.obj());
 
-  REALstring old = host->NewString("old");
+  HostString old = host->NewString("old");
   std::vector<ref::Arg> args{ref::Arg::ByRef(ref::Value::String(old)),
                              ref::Arg::ByRef(ref::Value::Int(41)),
                              ref::Arg::ByRef(ref::Value::Double(1.25)),
@@ -250,7 +250,7 @@ TEST_F(HostModel, HostsBefore59ReadTwelveByteMethodRecords) {
     for (const ref::MethodRecord& m : base->methods)
       EXPECT_EQ(m.flags, c.legacy ? std::nullopt : std::optional<uint32_t>(4))
           << label << ", " << m.declaration;
-    REALobject o = host->NewInstance("FixBase");
+    HostObject o = host->NewInstance("FixBase");
     EXPECT_EQ(Call(o, "FixBase", "Half(x as single) as single", {ref::Value::Single(5.0f)}).d,
               2.5)
         << label;
@@ -287,8 +287,8 @@ TEST_F(HostModel, FaultsWithheldEntriesAndDebugMode) {
   options.without = {"REALConvertString"};
   options.debugMode = true;
   Start(options);
-  REALobject o = host->NewInstance("FixBase");
-  REALstring s = host->NewString("abc");
+  HostObject o = host->NewInstance("FixBase");
+  HostString s = host->NewString("abc");
   int builds = host->CallCount("REALBuildString");
   host->FailOn("REALBuildString", 2);
   EXPECT_EQ(Text(Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)})), "abc");
@@ -308,14 +308,14 @@ TEST_F(HostModel, FaultsWithheldEntriesAndDebugMode) {
 
 TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
   Start();
-  REALobject o = host->NewInstance("FixBase");
+  HostObject o = host->NewInstance("FixBase");
   ref::Value child = Call(o, "FixBase", "Child as FixDerived");
   host->UnlockObject(o);
   EXPECT_EQ(host->Live().objects, 1) << "the child is still referenced";
   host->UnlockObject(child.obj());
   EXPECT_EQ(host->Live().objects, 0);
   int bogus = 0;
-  host->UnlockObject(reinterpret_cast<REALobject>(&bogus));
+  host->UnlockObject(reinterpret_cast<HostObject>(&bogus));
   EXPECT_EQ(host->Errors().size(), 1u) << "dropping an unknown object is noticed";
   host->ClearErrors();
 
@@ -339,7 +339,7 @@ TEST(HostAccounting, ALockLeftOpenStaysCountedAfterItsPictureWent) {
   ref::Host host;
   std::string error;
   ASSERT_TRUE(host.Load(ref::WindowsPath(kFixture), &error)) << error;
-  REALpicture p = host.NewPicture(2, 2);
+  HostPicture p = host.NewPicture(2, 2);
   std::vector<ref::Arg> none;
   EXPECT_TRUE(host.Call(p, "Picture", "LeakLockXKZ as boolean", none).i);
   EXPECT_EQ(host.LockCount(p), 1);
@@ -361,12 +361,12 @@ TEST_F(HostModel, PicturesAreDibSectionsInFourFormats) {
   };
   Start();
   for (const Case& c : cases) {
-    REALpicture p = host->NewPicture(5, 3, c.format);
+    HostPicture p = host->NewPicture(5, 3, c.format);
     EXPECT_EQ(Text(Call(p, "Picture", "DescribeXKZ as string")), c.described)
         << "format " << static_cast<int>(c.format);
     EXPECT_EQ(host->LockCount(p), 0);
     for (auto [name, value] : {std::pair<const char*, int>{"Width", 5}, {"Height", 3}, {"Depth", -1}}) {
-      REALstring n = host->NewString(name);
+      HostString n = host->NewString(name);
       EXPECT_EQ(Call(p, "Picture", "DimensionXKZ(name as string) as integer",
                      {ref::Value::String(n)}).i, value)
           << name << " of format " << static_cast<int>(c.format);
@@ -377,7 +377,7 @@ TEST_F(HostModel, PicturesAreDibSectionsInFourFormats) {
 }
 
 // Pixel (x, y) counted from the top-left, as the host language counts.
-uint32_t TopLeft(ref::Host& host, REALpicture p, int x, int y) {
+uint32_t TopLeft(ref::Host& host, HostPicture p, int x, int y) {
   return host.StoredPixel(p, x, host.PictureHeight(p) - 1 - y);
 }
 
@@ -401,7 +401,7 @@ TEST_F(HostModel, DrawPictureCopiesScalesAndClipsFromTheTopLeft) {
        [](int x) { return x < 4 ? x : -1; }, [](int y) { return y < 3 ? y : -1; }},
   };
   Start();
-  REALpicture source = host->NewPicture(4, 3);
+  HostPicture source = host->NewPicture(4, 3);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x)
       host->SetStoredPixel(source, x, 2 - y, 0xA0000000u | (y << 4) | x);
@@ -435,13 +435,13 @@ TEST_F(HostModel, WindowsAndFolderItems) {
   Start();
   for (Case c : {Case{ref::WindowKind::Native, 1}, Case{ref::WindowKind::NoNativeWindow, 0},
                  Case{ref::WindowKind::UnreadableHandle, -1}}) {
-    REALwindow w = host->NewWindow(c.kind);
+    HostWindow w = host->NewWindow(c.kind);
     EXPECT_EQ(Call(w, "window", "HandleXKZ as integer").i, c.handle)
         << "window kind " << static_cast<int>(c.kind);
     EXPECT_EQ(host->WindowHandle(w) != nullptr, c.kind == ref::WindowKind::Native);
     host->UnlockObject(w);
   }
-  REALfolderItem f = host->NewFolderItem("C:\\Some Folder\\file.txt");
+  HostFolderItem f = host->NewFolderItem("C:\\Some Folder\\file.txt");
   ref::Value path = Call(f, "folderitem", "PathXKZ as string");
   EXPECT_EQ(host->Encoding(path.str()), kEncodingUTF8);
   EXPECT_EQ(Text(path), "C:\\Some Folder\\file.txt");
@@ -490,7 +490,7 @@ TEST(HostLoad, ASuperclassIsFoundAmongTheClassesOfEveryLoadedPlugin) {
   ASSERT_TRUE(base && derived);
   EXPECT_EQ(derived->plugin, "hostfixture_sub.dll");
   EXPECT_GE(derived->dataOffset, base->dataOffset + base->dataSize);
-  REALobject o = host.NewInstance("FixSub");
+  HostObject o = host.NewInstance("FixSub");
   EXPECT_EQ(host.Messages(), (std::vector<std::string>{"FixBase constructor", "FixSub constructor"}));
   EXPECT_EQ(host.Get(o, "FixSub", "Count").i, 7) << "inherited from the other plug-in's class";
   EXPECT_EQ(host.Get(o, "FixSub", "Own").i, 99);

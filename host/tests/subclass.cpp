@@ -9,9 +9,9 @@ namespace {
 
 extern ClassDefinition subClass;
 
-void SubConstructor(REALobject o) {
+void SubConstructor(HostObject o) {
   *InstanceData<int32_t>(subClass, o) = 99;
-  REALstring s = BuildHostString("FixSub constructor", 18, kEncodingASCII);
+  HostString s = BuildHostString("FixSub constructor", 18, kEncodingASCII);
   host::RuntimeMsgBox(s);
   host::REALUnlockString(s);
 }

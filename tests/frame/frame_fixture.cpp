@@ -6,24 +6,24 @@
 
 namespace {
 
-int32_t Twice(REALobject, int32_t value) { return 2 * value; }
+int32_t Twice(HostObject, int32_t value) { return 2 * value; }
 int32_t Answer(int32_t) { return 42; }
 void SetAnswer(int32_t) {}
 bool InDebugMode() { return host::REALInDebugMode(); }
-REALstring ThreeUnits() { return HostStringFromUTF16(L"abc"); }
-REALstring EmptyText() { return HostStringFromUTF16(L""); }
-int32_t ByteCount(REALstring text) {
+HostString ThreeUnits() { return HostStringFromUTF16(L"abc"); }
+HostString EmptyText() { return HostStringFromUTF16(L""); }
+int32_t ByteCount(HostString text) {
   int32_t count = 0;
   HostStringBytes(text, &count);
   return count;
 }
-int32_t FirstByte(REALstring text) {
+int32_t FirstByte(HostString text) {
   int32_t count = 0;
   const char* bytes = HostStringBytes(text, &count);
   return count > 0 ? static_cast<unsigned char>(bytes[0]) : -1;
 }
-REALstring Latin1Bytes() { return BuildHostString("caf\xE9", 4, kEncodingWindowsLatin1); }
-int32_t WidthOf(REALobject, REALpicture picture) { return ReadIntProperty(picture, "Width"); }
+HostString Latin1Bytes() { return BuildHostString("caf\xE9", 4, kEncodingWindowsLatin1); }
+int32_t WidthOf(HostObject, HostPicture picture) { return ReadIntProperty(picture, "Width"); }
 
 MethodDefinition classMethods[] = {
     METHOD(Twice, nullptr, "Twice(value as integer) as integer", 4),

@@ -112,7 +112,7 @@ TEST_P(FrameVersions, MethodRecordsAndSharedMethodsFollowTheHostVersion) {
   }
 
   std::vector<ref::Arg> args = {ref::Value::Int(21)};
-  REALobject object = host.NewInstance("FrameFixtureXKZ");
+  HostObject object = host.NewInstance("FrameFixtureXKZ");
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(host.Call(object, "FrameFixtureXKZ", "Twice(value as integer) as integer", args).i, 42);
   host.UnlockObject(object);
@@ -177,9 +177,9 @@ TEST(FrameValues, BuiltStringCarriesItsEncodingAndBytes) {
 TEST(FrameValues, StringBytesReadThroughTheHostLayout) {
   Loaded loaded;
   ref::Host& host = loaded.host;
-  REALstring text = host.NewString("h\xC3\xA9llo");
+  HostString text = host.NewString("h\xC3\xA9llo");
   struct Case {
-    REALstring string;
+    HostString string;
     int32_t count;
     int32_t first;
   } cases[] = {{text, 6, 'h'}, {nullptr, 0, -1}};
@@ -194,8 +194,8 @@ TEST(FrameValues, StringBytesReadThroughTheHostLayout) {
 TEST(FrameValues, IntegerPropertyIsZeroWhenItCannotBeRead) {
   Loaded loaded;
   ref::Host& host = loaded.host;
-  REALobject app = host.Application();
-  REALpicture picture = host.NewPicture(4, 3);
+  HostObject app = host.Application();
+  HostPicture picture = host.NewPicture(4, 3);
   const std::string decl = "FixtureWidthXKZ(p as picture) as integer";
   std::vector<ref::Arg> withPicture = {ref::Value::Object(picture)};
   std::vector<ref::Arg> withNil = {ref::Value::Nil()};

@@ -34,24 +34,24 @@ class PluginHostTest : public ::testing::Test {
   }
 
   // A new object of a class, given back at the end of the test.
-  REALobject New(const std::string& className) {
-    REALobject object = host_->NewInstance(className);
+  HostObject New(const std::string& className) {
+    HostObject object = host_->NewInstance(className);
     EXPECT_NE(object, nullptr) << "cannot make a " << className;
     return Keep(object);
   }
   // Takes over the one reference of an object a routine returned.
-  REALobject Own(const ref::Value& value) { return Keep(value.obj()); }
-  REALobject Keep(REALobject object) {
+  HostObject Own(const ref::Value& value) { return Keep(value.obj()); }
+  HostObject Keep(HostObject object) {
     if (object != nullptr) owned_.push_back(object);
     return object;
   }
   void ReleaseAll() {
-    for (REALobject object : owned_) host_->UnlockObject(object);
+    for (HostObject object : owned_) host_->UnlockObject(object);
     owned_.clear();
   }
 
   // The instance data a class declares, as bytes.
-  std::vector<uint8_t> Data(REALobject object, const std::string& className) {
+  std::vector<uint8_t> Data(HostObject object, const std::string& className) {
     const ref::Registration* record = host_->FindClass(className);
     if (record == nullptr || object == nullptr) return {};
     uint8_t* data = host_->InstanceData(object, className);
@@ -62,5 +62,5 @@ class PluginHostTest : public ::testing::Test {
 
  private:
   std::string plugin_;
-  std::vector<REALobject> owned_;
+  std::vector<HostObject> owned_;
 };

@@ -23,6 +23,6 @@ class WindowHostTest : public PluginHostTest {
     ASSERT_NE(hwnd_, nullptr);
   }
 
-  REALwindow window_ = nullptr;
+  HostWindow window_ = nullptr;
   HWND hwnd_ = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "host.h"
+#include "bindings.h"
 
 namespace host {
 namespace {
