@@ -202,7 +202,9 @@ void ShowCensus(ref::Host& host) {
             std::string raw = host.Bytes(v.str());
             shown = std::to_string(raw.size()) + " raw bytes";
           } else {
-            shown = "\"" + host.Utf8(v.str()) + "\"";
+            shown = host.Utf8(v.str());
+            shown.insert(shown.begin(), '"');
+            shown += '"';
           }
           if (v.str()) host.UnlockString(v.str());
           break;

@@ -31,7 +31,7 @@ struct Case {
 std::string ArgsText(const std::vector<ref::Arg>& args) {
   std::string text;
   for (const ref::Arg& a : args)
-    text += " " + (a.value.type == ref::Type::Double ? std::to_string(a.value.d)
+    text += ' ' + (a.value.type == ref::Type::Double ? std::to_string(a.value.d)
                                                      : std::to_string(a.value.i));
   return text;
 }
