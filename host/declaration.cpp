@@ -4,7 +4,7 @@
 // followed by a blank; keywords and type names match in any letter case.
 #include <cctype>
 
-#include "host/host.h"
+#include "host/declaration.h"
 
 namespace ref {
 namespace {

@@ -1,7 +1,9 @@
 // The reference host: loads plug-in DLLs, answers their entries by name, and
 // models objects, strings, pictures, windows and folder items the way the
 // plug-ins expect of the real host. Tests and plughost drive it through this
-// interface, calling registered routines by their declarations.
+// interface, calling registered routines by their declarations. The
+// declaration grammar, the values of a call and the records as received have
+// headers of their own, included here.
 #pragma once
 
 #include <cstdint>
@@ -14,128 +16,11 @@
 
 #include "frame/host_types.h"
 #include "frame/records.h"
+#include "host/declaration.h"
+#include "host/registration.h"
+#include "host/values.h"
 
 namespace ref {
-
-// ---------------------------------------------------------------------------
-// Declarations as the host language writes them.
-
-enum class Type { None, Integer, Boolean, Single, Double, Color, String, Object };
-
-struct Param {
-  std::string name;
-  std::string typeName;  // as written
-  Type type = Type::None;
-  bool byref = false;
-};
-
-struct Declaration {
-  std::string name;
-  std::vector<Param> params;
-  std::string resultName;  // as written, "" for none
-  Type result = Type::None;
-};
-
-// Parses "Name(a as integer, byref b as string) as double". Type names are
-// matched in any letter case; a name that is not a built-in type is an object
-// type (class names). Returns false with a message on text it cannot read.
-bool ParseDeclaration(const std::string& text, Declaration* out, std::string* error);
-Type TypeFromName(const std::string& typeName);
-// The text with ASCII letters in lower case: names that match in any letter
-// case ("Picture", "CFStringXKZ", "As") compare in this form.
-std::string Lower(const std::string& text);
-
-// ---------------------------------------------------------------------------
-// Values crossing a call.
-
-struct Value {
-  Type type = Type::None;
-  int32_t i = 0;       // integer, color (as a 32-bit word), boolean (0 or 1)
-  double d = 0.0;      // single and double
-  void* ref = nullptr;  // string or object reference; nil is nullptr
-
-  static Value Int(int32_t v);
-  static Value Bool(bool v);
-  static Value Single(float v);
-  static Value Double(double v);
-  static Value Color(uint32_t v);
-  static Value String(HostString s);
-  static Value Object(HostObject o);
-  static Value Nil(Type t = Type::Object);
-  HostString str() const { return static_cast<HostString>(ref); }
-  HostObject obj() const { return static_cast<HostObject>(ref); }
-};
-
-// One argument of a call. A byref argument passes the address of a variable
-// that starts with `value` and is read back into `value` after the call. A
-// reference held in a byref variable is the caller's: after the call, the
-// caller owns whatever reference the variable holds.
-struct Arg {
-  Value value;
-  bool byref = false;
-  Arg(Value v) : value(v) {}  // NOLINT: plain values convert implicitly
-  static Arg ByRef(Value v) {
-    Arg a(v);
-    a.byref = true;
-    return a;
-  }
-};
-
-// What a member is called with when only its declaration counts: 0 for
-// integer and color, false, 0.0 for single and double, nil for every
-// reference; a byref parameter gets the address of a variable holding that.
-std::vector<Arg> NeutralArgs(const Declaration& declaration);
-
-// ---------------------------------------------------------------------------
-// What the host received.
-
-struct MethodRecord {
-  std::string declaration;
-  std::optional<uint32_t> flags;  // absent when the host read 12-byte records
-  void* function = nullptr;
-  void* setter = nullptr;
-  Declaration parsed;
-  // The record in place (a MethodDefinition, or the 12-byte form when flags
-  // is absent). Before each call the host checks that its routine words still
-  // say what was registered: the host keeps reading the records it was given.
-  const void* record = nullptr;
-};
-
-struct PropertyRecord {
-  std::optional<std::string> group;  // absent group vs empty ""
-  std::string name;
-  std::string type;
-  uint32_t flags = 0;
-  void* getter = nullptr;  // kDirectField for the direct-field marker
-  void* setter = nullptr;
-  uint32_t param = 0;
-  const PropertyDefinition* record = nullptr;  // in place, checked like a method's
-};
-
-struct EventRecord {
-  std::string declaration;
-};
-
-struct Registration {
-  std::string entry;  // host entry that received it
-  // Class, extended host class or module name; for a global method the
-  // method's name. The fields below name and up to sharedMethods are those of
-  // classes and extensions.
-  std::string name;
-  std::optional<std::string> super;
-  uint32_t flags = 0;
-  uint32_t dataSize = 0;
-  uint32_t dataOffset = 0;  // what the host wrote into word 4
-  void* constructor = nullptr;
-  void* destructor = nullptr;
-  std::vector<PropertyRecord> properties;
-  std::vector<MethodRecord> methods;  // also a module's methods, or the one global method
-  std::vector<EventRecord> events;
-  std::vector<MethodRecord> sharedMethods;  // read from hosts of 2006.04 on
-  const void* record = nullptr;  // the record as handed over
-  std::string plugin;            // file name of the plug-in that registered it
-  int load = 0;                  // which Load call (1, 2, ...) registered it
-};
 
 struct LiveCounts {
   int objects = 0;
