@@ -92,12 +92,12 @@ struct Host::Impl {
   void* application = nullptr;
   int orphanLocks = 0;  // description locks still open when their picture went away
 
-  // Entry gate: logs the call; false when the entry is withheld or meant to
-  // fail on this call.
+  // Entry gate (host_life.cpp): logs the call; false when the entry is
+  // withheld or meant to fail on this call.
   bool Enter(const char* entry);
   void Error(const std::string& message) { errors.push_back(message); }
 
-  // Registration (entries.cpp calls these).
+  // Registration (registration.cpp; entries.cpp calls these).
   void RegisterClass(ClassDefinition* record, const char* entry, bool extension);
   void RegisterModule(ModuleDefinition* record);
   void RegisterMethod(MethodDefinition* record);
@@ -107,7 +107,7 @@ struct Host::Impl {
     if (loadError.empty()) loadError = message;
   }
 
-  // Objects.
+  // Objects (objects.cpp).
   ObjectInfo* Find(const void* object);
   HostObject NewObject(ObjectKind kind, uint32_t size);
   HostObject NewInstance(const std::string& className);
@@ -116,28 +116,32 @@ struct Host::Impl {
   void Destroy(void* object, ObjectInfo& info);
   ClassInfo* ClassOf(const std::string& name);
   const ClassInfo* ClassOfObject(HostObject object);
+  HostObject Application();
+  // teardown: the host is going away; free system resources only.
+  void ReleaseHostObject(ObjectInfo& info, bool teardown);
 
-  // Strings.
+  // Strings (strings.cpp).
   StringRecord* NewString(const char* bytes, uint32_t count, uint32_t encoding);
   bool IsString(const void* s) const { return strings.count((StringRecord*)s) != 0; }
   void LockString(HostString s);
   void UnlockString(HostString s);
   HostString Convert(HostString s, uint32_t encoding);
 
-  // Host objects (hostobjects.cpp).
+  // Pictures (pictures.cpp).
   HostPicture NewPicture(int32_t width, int32_t height, PictureFormat format);
   HostGraphics GraphicsOf(HostPicture picture);
-  HostWindow NewWindow(WindowKind kind);
-  HostFolderItem NewFolderItem(const std::string& path);
-  HostObject Application();
-  // teardown: the host is going away; free system resources only.
-  void ReleaseHostObject(ObjectInfo& info, bool teardown);
-  bool GetPropValueInt(HostObject object, const char* name, int32_t* value);
-  void* LoadObjectMethod(HostObject object, const char* declaration);
   bool LockDescription(HostPicture picture, PictureDescription* description);
   void UnlockDescription(HostPicture picture);
 
-  // Calling.
+  // Windows and folder items (windows.cpp).
+  HostWindow NewWindow(WindowKind kind);
+  HostFolderItem NewFolderItem(const std::string& path);
+
+  // Members the plug-ins look up by name on an object (lookup.cpp).
+  bool GetPropValueInt(HostObject object, const char* name, int32_t* value);
+  void* LoadObjectMethod(HostObject object, const char* declaration);
+
+  // Calls and properties (calls.cpp).
   Value Invoke(void* function, const Declaration& decl, HostObject receiver, bool passReceiver,
                std::vector<Arg>& args);
   Value GetProperty(HostObject object, const Registration& owner, const PropertyRecord& p);
@@ -152,15 +156,33 @@ struct Host::Impl {
   bool HasDataOf(HostObject object, const Registration& owner);
 };
 
-// Text conversion between the encoding codes the host knows; false when the
-// bytes are not valid text of the source encoding or a code is unknown.
+// Member lookup (lookup.cpp).
+struct FoundMethod {
+  const Registration* owner = nullptr;
+  const MethodRecord* method = nullptr;
+  bool passReceiver = false;
+};
+FoundMethod LookUp(const Host::Impl& h, const std::string& owner, const std::string& decl);
+// The registration of className or of a superclass that holds property p.
+const Registration* PropertyOwner(const Host::Impl& h, const std::string& className,
+                                  const PropertyRecord* p);
+
+// The graphics object's one method (pictures.cpp), handed out by
+// REALLoadObjectMethod for exactly this declaration.
+extern const char kDrawPicture[];
+void DrawPicture(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int32_t dw,
+                 int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+
+// Text conversion between the encoding codes the host knows (strings.cpp);
+// false when the bytes are not valid text of the source encoding or a code is
+// unknown.
 bool DecodeText(const std::string& bytes, uint32_t encoding, std::wstring* out);
 bool EncodeText(const std::wstring& text, uint32_t encoding, std::string* out);
 
-// The one host of the process, for the entries.
+// The one host of the process, for the entries (host_life.cpp).
 Host::Impl* CurrentImpl();
 
-// Resolver handed to REALPluginMain.
+// Resolver handed to REALPluginMain (entries.cpp).
 void* ResolveEntry(const char* name);
 
 }  // namespace ref

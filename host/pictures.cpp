@@ -1,25 +1,17 @@
-// Host-owned objects: pictures on GDI DIB sections, their graphics objects,
-// windows on real Win32 windows, folder items and the application object.
+// Pictures on GDI DIB sections, their graphics objects with the graphics'
+// DrawPicture, and the description locks the plug-ins take on them.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "host/host_impl.h"
 
 namespace ref {
-namespace {
 
 const char kDrawPicture[] =
     "DrawPicture( p as Picture, x as Integer, y as Integer, dw as Integer, dh as Integer, "
     "sx as Integer, sy as Integer, sw as Integer, sh as Integer )";
-const char kWindowClass[] = "RefHostWindow";
 
-bool SameName(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
+namespace {
 
 uint32_t ReadPixel(const PictureData& p, int32_t x, int32_t storedY) {
   const uint8_t* row = p.bits + static_cast<size_t>(storedY) * p.rowBytes;
@@ -43,6 +35,8 @@ void WritePixel(PictureData& p, int32_t x, int32_t storedY, uint32_t v) {
   px[1] = (v >> 8) & 0xFF;
   px[2] = (v >> 16) & 0xFF;
 }
+
+}  // namespace
 
 // The graphics object's DrawPicture: copies source rectangle (sx, sy, sw, sh)
 // of p onto (x, y, dw, dh) of the graphics' picture, nearest pixel where the
@@ -82,19 +76,6 @@ void DrawPicture(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int
     }
   }
 }
-
-bool EnsureWindowClass() {
-  static bool registered = false;
-  if (registered) return true;
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kWindowClass;
-  registered = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return registered;
-}
-
-}  // namespace
 
 HostPicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat format) {
   if (width <= 0 || height <= 0) return nullptr;
@@ -139,113 +120,6 @@ HostGraphics Host::Impl::GraphicsOf(HostPicture picture) {
   Lock(picture);  // the graphics object keeps its picture alive
   Find(g)->target = picture;
   return g;
-}
-
-HostWindow Host::Impl::NewWindow(WindowKind kind) {
-  HWND hwnd = nullptr;
-  if (kind == WindowKind::Native) {
-    if (!EnsureWindowClass()) return nullptr;
-    hwnd = CreateWindowExA(0, kWindowClass, "plughost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                           CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr),
-                           nullptr);
-    if (hwnd == nullptr) return nullptr;
-  }
-  HostObject w = NewObject(ObjectKind::Window, kHeaderSize);
-  if (w == nullptr) {
-    if (hwnd) DestroyWindow(hwnd);
-    return nullptr;
-  }
-  ObjectInfo* info = Find(w);
-  info->window = hwnd;
-  info->windowKind = kind;
-  return w;
-}
-
-HostFolderItem Host::Impl::NewFolderItem(const std::string& path) {
-  HostObject f = NewObject(ObjectKind::FolderItem, kHeaderSize);
-  if (f) Find(f)->path = path;
-  return f;
-}
-
-HostObject Host::Impl::Application() {
-  if (application) {
-    Lock(static_cast<HostObject>(application));
-    return static_cast<HostObject>(application);
-  }
-  application = NewObject(ObjectKind::Application, kHeaderSize);
-  return static_cast<HostObject>(application);
-}
-
-void Host::Impl::ReleaseHostObject(ObjectInfo& info, bool teardown) {
-  switch (info.kind) {
-    case ObjectKind::Picture:
-      if (info.picture.locks && !teardown) {
-        Error("a picture went away with " + std::to_string(info.picture.locks) +
-              " description locks open");
-        orphanLocks += info.picture.locks;  // still counted: they were never ended
-      }
-      DeleteObject(info.picture.bitmap);
-      break;
-    case ObjectKind::Graphics:
-      if (!teardown) Unlock(info.target);
-      break;
-    case ObjectKind::Window:
-      if (info.window) DestroyWindow(info.window);
-      break;
-    default: break;
-  }
-}
-
-bool Host::Impl::GetPropValueInt(HostObject object, const char* name, int32_t* value) {
-  if (object == nullptr || name == nullptr || value == nullptr) return false;
-  ObjectInfo* info = Find(object);
-  if (info == nullptr) {
-    Error(std::string("REALGetPropValueInt(\"") + name + "\") of an unknown object");
-    return false;
-  }
-  switch (info->kind) {
-    case ObjectKind::Picture:
-      if (SameName(name, "Width")) return *value = info->picture.width, true;
-      if (SameName(name, "Height")) return *value = info->picture.height, true;
-      return false;
-    case ObjectKind::Window:
-      if (!SameName(name, "Handle") || info->windowKind == WindowKind::UnreadableHandle)
-        return false;
-      *value = static_cast<int32_t>(reinterpret_cast<intptr_t>(info->window));
-      return true;
-    case ObjectKind::Instance:
-      // An integer property of a plug-in class, through the host's own machinery.
-      for (ClassInfo* c = info->cls; c; c = c->super) {
-        const Registration& r = registrations[c->registration];
-        for (const PropertyRecord& p : r.properties) {
-          if (!SameName(p.name.c_str(), name) || TypeFromName(p.type) != Type::Integer ||
-              p.getter == nullptr)
-            continue;
-          *value = GetProperty(object, r, p).i;
-          return true;
-        }
-      }
-      return false;
-    default: return false;
-  }
-}
-
-void* Host::Impl::LoadObjectMethod(HostObject object, const char* declaration) {
-  if (object == nullptr || declaration == nullptr) return nullptr;
-  ObjectInfo* info = Find(object);
-  if (info == nullptr) {
-    Error("REALLoadObjectMethod of an unknown object");
-    return nullptr;
-  }
-  if (info->kind == ObjectKind::Graphics)
-    return std::strcmp(declaration, kDrawPicture) == 0 ? reinterpret_cast<void*>(&DrawPicture)
-                                                       : nullptr;
-  if (info->kind == ObjectKind::Instance) {
-    for (ClassInfo* c = info->cls; c; c = c->super)
-      for (const MethodRecord& m : registrations[c->registration].methods)
-        if (m.declaration == declaration) return m.function;
-  }
-  return nullptr;
 }
 
 bool Host::Impl::LockDescription(HostPicture picture, PictureDescription* description) {
@@ -324,20 +198,6 @@ void Host::SetStoredPixel(HostPicture picture, int32_t x, int32_t y, uint32_t va
 int Host::LockCount(HostPicture picture) const {
   const PictureData* p = PictureOf(*impl_, picture);
   return p ? p->locks : 0;
-}
-
-HostWindow Host::NewWindow(WindowKind kind) { return impl_->NewWindow(kind); }
-void* Host::WindowHandle(HostWindow window) const {
-  ObjectInfo* info = impl_->Find(window);
-  return info && info->kind == ObjectKind::Window ? info->window : nullptr;
-}
-
-HostFolderItem Host::NewFolderItem(const std::string& path) {
-  return impl_->NewFolderItem(path);
-}
-std::string Host::FolderItemPath(HostFolderItem item) const {
-  ObjectInfo* info = impl_->Find(item);
-  return info && info->kind == ObjectKind::FolderItem ? info->path : "";
 }
 
 }  // namespace ref

@@ -1,0 +1,153 @@
+// The reference host's life: making and ending a host, loading plug-ins, the
+// gate every entry call passes, and what the host notes along the way.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+#include "host/host_impl.h"
+
+namespace ref {
+namespace {
+
+Host* g_current = nullptr;
+
+std::string BaseName(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+Host::Impl* CurrentImpl() { return g_current ? g_current->impl_.get() : nullptr; }
+
+std::string WindowsPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string out = "Z:" + path;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Entry gate
+
+bool Host::Impl::Enter(const char* entry) {
+  callLog.push_back(entry);
+  ++callCounts[entry];
+  bool fail = withheld.count(entry) != 0;
+  auto it = faults.find(entry);
+  if (it != faults.end()) {
+    for (int& left : it->second)
+      if (--left == 0) fail = true;
+    it->second.erase(std::remove(it->second.begin(), it->second.end(), 0), it->second.end());
+  }
+  if (fail && std::strcmp(entry, "REALGetRBVersion") == 0) answeredVersion = 0.0;
+  return !fail;
+}
+
+// ---------------------------------------------------------------------------
+// Host
+
+Host::Host(const HostOptions& options) : impl_(new Impl) {
+  impl_->options = options;
+  for (const std::string& e : options.without) impl_->withheld.insert(e);
+  g_current = this;
+}
+
+Host::~Host() {
+  Impl& h = *impl_;
+  // What is still alive goes without destructors: a test that leaks should
+  // not run plug-in code after the test has ended.
+  for (auto& entry : h.objects) {
+    entry.second.dying = true;
+    h.ReleaseHostObject(entry.second, true);
+    std::free(entry.first);
+  }
+  h.objects.clear();
+  for (StringRecord* s : h.strings) {
+    delete[] s->storage;
+    delete s;
+  }
+  h.strings.clear();
+  // Unloading lets the next host load a fresh copy, with tables and caches
+  // as the DLL ships them.
+  for (auto it = h.modules.rbegin(); it != h.modules.rend(); ++it) FreeLibrary(*it);
+  if (g_current == this) g_current = nullptr;
+}
+
+Host* Host::Current() { return g_current; }
+
+bool Host::Load(const std::string& path, std::string* error) {
+  Impl& h = *impl_;
+  auto fail = [&](const std::string& message) {
+    if (error) *error = message;
+    return false;
+  };
+  std::string name = BaseName(path);
+  HMODULE module = LoadLibraryA(WindowsPath(path).c_str());
+  if (module == nullptr)
+    return fail("cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")");
+  typedef void* (*Resolver)(const char*);
+  auto main = reinterpret_cast<void (*)(Resolver)>(
+      reinterpret_cast<void*>(GetProcAddress(module, "REALPluginMain")));
+  if (main == nullptr) {
+    FreeLibrary(module);
+    return fail(name + " has no REALPluginMain");
+  }
+  h.modules.push_back(module);
+  h.currentPlugin = name;
+  ++h.loads;
+  h.interfaceVersion.reset();
+  h.loadError.clear();
+  h.answeredVersion = h.withheld.count("REALGetRBVersion") ? 0.0 : h.options.version;
+  main(&ResolveEntry);
+  if (!h.loadError.empty()) return fail(name + ": " + h.loadError);
+  return true;
+}
+
+void* Host::Resolve(const char* entryName) { return ResolveEntry(entryName); }
+void Host::Withhold(const std::string& entry) { impl_->withheld.insert(entry); }
+void Host::Provide(const std::string& entry) { impl_->withheld.erase(entry); }
+void Host::FailOn(const std::string& entry, int nth) {
+  if (nth > 0) impl_->faults[entry].push_back(nth);
+}
+void Host::ClearFaults() { impl_->faults.clear(); }
+void Host::SetVersion(double version) { impl_->options.version = version; }
+double Host::Version() const { return impl_->options.version; }
+void Host::SetDebugMode(bool on) { impl_->options.debugMode = on; }
+const std::vector<std::string>& Host::CallLog() const { return impl_->callLog; }
+void Host::ClearCallLog() {
+  impl_->callLog.clear();
+  impl_->callCounts.clear();
+}
+int Host::CallCount(const std::string& entry) const {
+  auto it = impl_->callCounts.find(entry);
+  return it == impl_->callCounts.end() ? 0 : it->second;
+}
+std::optional<int32_t> Host::InterfaceVersion() const { return impl_->interfaceVersion; }
+const std::vector<std::string>& Host::Messages() const { return impl_->messages; }
+void Host::ClearMessages() { impl_->messages.clear(); }
+void Host::SetPathServiceAvailable(bool on) {
+  if (on) Provide("REALpathFromFolderItem");
+  else Withhold("REALpathFromFolderItem");
+}
+const std::vector<std::string>& Host::Errors() const { return impl_->errors; }
+void Host::ClearErrors() { impl_->errors.clear(); }
+int Host::Loads() const { return impl_->loads; }
+
+std::ostream& operator<<(std::ostream& out, const LiveCounts& counts) {
+  return out << counts.objects << " objects, " << counts.strings << " strings, " << counts.locks
+             << " locks";
+}
+
+LiveCounts Host::Live() const {
+  LiveCounts n;
+  n.locks = impl_->orphanLocks;
+  n.objects = static_cast<int>(impl_->objects.size());
+  n.strings = static_cast<int>(impl_->strings.size());
+  for (const auto& entry : impl_->objects)
+    if (entry.second.kind == ObjectKind::Picture) n.locks += entry.second.picture.locks;
+  return n;
+}
+
+}  // namespace ref
