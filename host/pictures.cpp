@@ -98,8 +98,7 @@ HostPicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat 
     if (p.bitmap) DeleteObject(p.bitmap);
     return nullptr;
   }
-  p.bits = static_cast<uint8_t*>(bits);
-  std::memset(p.bits, 0, static_cast<size_t>(p.rowBytes) * height);
+  p.bits = static_cast<uint8_t*>(bits);  // zero-filled by the system
   HostObject object = NewObject(ObjectKind::Picture, kHeaderSize);
   if (object == nullptr) {
     DeleteObject(p.bitmap);

@@ -376,6 +376,29 @@ TEST_F(HostModel, PicturesAreDibSectionsInFourFormats) {
   }
 }
 
+// Every stored byte of a new picture is zero, row ends included, also where
+// the picture made just before it of the same size held other bytes.
+TEST_F(HostModel, NewPicturesAreZeroInEveryStoredByte) {
+  Start();
+  for (ref::PictureFormat format : {ref::PictureFormat::Bits32, ref::PictureFormat::Bits24})
+    for (auto [width, height] : {std::pair{5, 3}, std::pair{1001, 700}})
+      for (int round = 1; round <= 2; ++round) {
+        HostPicture p = host->NewPicture(width, height, format);
+        ASSERT_NE(p, nullptr);
+        int nonzero = 0;
+        for (int r = 0; r < height; ++r) {
+          uint8_t* row = host->StoredRow(p, r);
+          for (int i = 0; i < host->RowBytes(p); ++i) {
+            nonzero += row[i] != 0;
+            row[i] = 0xFF;  // what the next new picture must not show
+          }
+        }
+        EXPECT_EQ(nonzero, 0) << "format " << static_cast<int>(format) << ", " << width << "x"
+                              << height << ", picture " << round;
+        host->UnlockObject(p);
+      }
+}
+
 // Pixel (x, y) counted from the top-left, as the host language counts.
 uint32_t TopLeft(ref::Host& host, HostPicture p, int x, int y) {
   return host.StoredPixel(p, x, host.PictureHeight(p) - 1 - y);
