@@ -36,13 +36,29 @@ void WritePixel(PictureData& p, int32_t x, int32_t storedY, uint32_t v) {
   px[2] = (v >> 16) & 0xFF;
 }
 
+// Every stored row of s onto the same row of d, for pictures of one size and
+// layout: the bytes the nearest-pixel loop would write, so not the padding at
+// the end of a 24-bit row.
+void CopyRows(const PictureData& s, PictureData& d) {
+  if (s.bits == d.bits) return;  // a picture drawn onto itself
+  const size_t pixelBytes = static_cast<size_t>(s.width) * (s.bitsPerPixel / 8);
+  if (pixelBytes == static_cast<size_t>(s.rowBytes)) {
+    std::memcpy(d.bits, s.bits, pixelBytes * s.height);
+    return;
+  }
+  for (int32_t row = 0; row < s.height; ++row)
+    std::memcpy(d.bits + static_cast<size_t>(row) * d.rowBytes,
+                s.bits + static_cast<size_t>(row) * s.rowBytes, pixelBytes);
+}
+
 }  // namespace
 
 // The graphics object's DrawPicture: copies source rectangle (sx, sy, sw, sh)
 // of p onto (x, y, dw, dh) of the graphics' picture, nearest pixel where the
 // sizes differ, clipped to both pictures. Coordinates count from the top-left
 // pixel, which a bottom-up DIB stores first in its last row. Every byte of a
-// 32-bit pixel is copied as it is.
+// 32-bit pixel is copied as it is. The whole of a picture onto one of the
+// same size and layout is a copy of its stored rows.
 void DrawPicture(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int32_t dw,
                  int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
   Host::Impl* h = CurrentImpl();
@@ -58,6 +74,10 @@ void DrawPicture(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int
   if (dst == nullptr || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   const PictureData& s = src->picture;
   PictureData& d = dst->picture;
+  if (x == 0 && y == 0 && sx == 0 && sy == 0 && dw == d.width && dh == d.height &&
+      sw == s.width && sh == s.height && s.width == d.width && s.height == d.height &&
+      s.bitsPerPixel == d.bitsPerPixel && s.rowBytes == d.rowBytes)
+    return CopyRows(s, d);
   int32_t x0 = std::max<int32_t>(x, 0), x1 = static_cast<int32_t>(std::min<int64_t>(int64_t(x) + dw, d.width));
   int32_t y0 = std::max<int32_t>(y, 0), y1 = static_cast<int32_t>(std::min<int64_t>(int64_t(y) + dh, d.height));
   if (x0 >= x1 || y0 >= y1) return;

@@ -129,10 +129,12 @@ bool LeakLock(HostPicture p) {
 typedef void (*DrawPictureFn)(HostGraphics, HostPicture, int32_t, int32_t, int32_t, int32_t,
                               int32_t, int32_t, int32_t, int32_t);
 
-// A new width x height picture with the rectangles drawn as the host draws them.
-HostPicture DrawInto(HostPicture p, int32_t width, int32_t height, int32_t x, int32_t y,
-                     int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
-  HostPicture out = host::newPicture(width, height, 32);
+// A new width x height picture of the depth with the rectangles drawn as the
+// host draws them.
+HostPicture DrawIntoDepth(HostPicture p, int32_t depth, int32_t width, int32_t height, int32_t x,
+                          int32_t y, int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
+                          int32_t sh) {
+  HostPicture out = host::newPicture(width, height, depth);
   if (out == nullptr) return nullptr;
   HostGraphics g = host::pluginPictureGraphicsGetter(out);
   if (g == nullptr) return out;
@@ -142,6 +144,11 @@ HostPicture DrawInto(HostPicture p, int32_t width, int32_t height, int32_t x, in
   if (draw) draw(g, p, x, y, dw, dh, sx, sy, sw, sh);
   host::REALUnlockObject(g);
   return out;
+}
+
+HostPicture DrawInto(HostPicture p, int32_t width, int32_t height, int32_t x, int32_t y,
+                     int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+  return DrawIntoDepth(p, 32, width, height, x, y, dw, dh, sx, sy, sw, sh);
 }
 
 int32_t Dimension(HostPicture p, HostString name) {
@@ -202,6 +209,7 @@ PropertyDefinition derivedProperties[] = {
 MethodDefinition pictureMethods[] = {
     METHOD(DescribePicture, nullptr, "DescribeXKZ as string", 0),
     METHOD(DrawInto, nullptr, "DrawIntoXKZ(width as integer, height as integer, x as integer, y as integer, dw as integer, dh as integer, sx as integer, sy as integer, sw as integer, sh as integer) as picture", 0),
+    METHOD(DrawIntoDepth, nullptr, "DrawIntoDepthXKZ(depth as integer, width as integer, height as integer, x as integer, y as integer, dw as integer, dh as integer, sx as integer, sy as integer, sw as integer, sh as integer) as picture", 0),
     METHOD(Dimension, nullptr, "DimensionXKZ(name as string) as integer", 0),
     METHOD(LeakLock, nullptr, "LeakLockXKZ as boolean", 0),
 };

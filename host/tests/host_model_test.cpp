@@ -450,6 +450,61 @@ TEST_F(HostModel, DrawPictureCopiesScalesAndClipsFromTheTopLeft) {
   host->UnlockObject(source);
 }
 
+// The whole of a picture drawn onto a new one of its size, for every pair of
+// layouts: as the whole rectangle, and as one a pixel larger each way that is
+// clipped to the same pixels. Either way each pixel is the source's, widened
+// or narrowed to the new picture's depth, and the end of a 24-bit row stays
+// zero.
+TEST_F(HostModel, DrawingAWholePictureCopiesEachPixelInEveryLayout) {
+  struct Layout {
+    ref::PictureFormat source;
+    int depth;  // of the new picture
+  };
+  const Layout layouts[] = {
+      {ref::PictureFormat::Bits32, 32}, {ref::PictureFormat::Kind5, 32},
+      {ref::PictureFormat::Bits24, 24}, {ref::PictureFormat::Bits24, 32},
+      {ref::PictureFormat::Bits32, 24},
+  };
+  auto Int = [](int v) { return ref::Value::Int(v); };
+  Start();
+  // 24-bit rows of 5 pixels end in a byte of padding, rows of 4 in none.
+  for (auto [width, height] : {std::pair{5, 3}, std::pair{4, 3}})
+    for (const Layout& l : layouts) {
+      HostPicture source = host->NewPicture(width, height, l.source);
+      const int sourceBytes = l.source == ref::PictureFormat::Bits24 ? 3 : 4;
+      // No stored byte zero or equal to its neighbours, row ends included.
+      for (int r = 0; r < height; ++r)
+        for (int i = 0; i < host->RowBytes(source); ++i)
+          host->StoredRow(source, r)[i] = static_cast<uint8_t>(r * 64 + i * 3 + 1);
+      for (int grow : {0, 1}) {
+        const int w = width + grow, h = height + grow;
+        ref::Value out = Call(source, "Picture",
+                              "DrawIntoDepthXKZ(depth as integer, width as integer, height as "
+                              "integer, x as integer, y as integer, dw as integer, dh as integer, "
+                              "sx as integer, sy as integer, sw as integer, sh as integer) as "
+                              "picture",
+                              {Int(l.depth), Int(width), Int(height), Int(0), Int(0), Int(w),
+                               Int(h), Int(0), Int(0), Int(w), Int(h)});
+        ASSERT_NE(out.obj(), nullptr);
+        const int depthBytes = l.depth / 8;
+        for (int r = 0; r < height; ++r) {
+          const uint8_t* from = host->StoredRow(source, r);
+          const uint8_t* to = host->StoredRow(out.obj(), r);
+          for (int i = 0; i < host->RowBytes(out.obj()); ++i) {
+            int x = i / depthBytes, b = i % depthBytes;
+            uint8_t expected = x < width && b < sourceBytes ? from[x * sourceBytes + b] : 0;
+            EXPECT_EQ(to[i], expected)
+                << "format " << static_cast<int>(l.source) << " onto depth " << l.depth << ", "
+                << width << "x" << height << (grow ? " clipped" : " whole") << ": stored row "
+                << r << ", byte " << i;
+          }
+        }
+        host->UnlockObject(out.obj());
+      }
+      host->UnlockObject(source);
+    }
+}
+
 TEST_F(HostModel, WindowsAndFolderItems) {
   struct Case {
     ref::WindowKind kind;
