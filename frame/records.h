@@ -9,11 +9,18 @@ enum : uint32_t { kPluginInterfaceVersion = 9 };
 // field at (object + instance-data offset + parameter).
 #define kDirectField ((void*)0xFFFFFFFF)
 
+// Every word a table does not name is 0, except the interface version that
+// class and module records start with.
+//
+// A flags word belongs to the host: the plug-in hands over the value the host
+// expects for the record (0, 4 = bit 2, or 6 = bits 1 and 2) and never reads
+// it back. Tables write it as a plain number.
+
 struct MethodDefinition {
-  void* function;
-  void* setter;
-  const char* declaration;
-  uint32_t flags;
+  void* function = nullptr;
+  void* setter = nullptr;  // makes the member assignable
+  const char* declaration = nullptr;
+  uint32_t flags = 0;
 };
 
 // The form hosts older than 5.9 read: the first three words of MethodDefinition.
@@ -24,48 +31,48 @@ struct LegacyMethodDefinition {
 };
 
 struct PropertyDefinition {
-  const char* group;
-  const char* name;
-  const char* type;
-  uint32_t flags;
-  void* getter;
-  void* setter;
-  uint32_t param;
-  uint32_t reserved[3];
+  const char* group = nullptr;
+  const char* name = nullptr;
+  const char* type = nullptr;
+  uint32_t flags = 0;
+  void* getter = nullptr;
+  void* setter = nullptr;  // nullptr: read only
+  uint32_t param = 0;      // a direct field's offset; otherwise passed to the routines
+  uint32_t reserved[3] = {};
 };
 
 struct EventDefinition {
-  const char* declaration;
-  uint32_t reserved;
+  const char* declaration = nullptr;
+  uint32_t reserved = 0;
 };
 
 struct ClassDefinition {
-  uint32_t version;
-  const char* name;
-  const char* superName;
-  uint32_t dataSize;
-  uint32_t dataOffset;  // written by the host at registration
-  void* constructor;
-  void* destructor;
-  PropertyDefinition* properties;
-  uint32_t propertyCount;
-  MethodDefinition* methods;
-  uint32_t methodCount;
-  EventDefinition* events;
-  uint32_t eventCount;
-  uint32_t reserved1[7];
-  uint32_t flags;
-  uint32_t reserved2[2];
-  MethodDefinition* sharedMethods;
-  uint32_t sharedMethodCount;
+  uint32_t version = kPluginInterfaceVersion;
+  const char* name = nullptr;  // for an extension, the host class it extends
+  const char* superName = nullptr;
+  uint32_t dataSize = 0;
+  uint32_t dataOffset = 0;  // written by the host at registration
+  void* constructor = nullptr;
+  void* destructor = nullptr;
+  PropertyDefinition* properties = nullptr;
+  uint32_t propertyCount = 0;
+  MethodDefinition* methods = nullptr;
+  uint32_t methodCount = 0;
+  EventDefinition* events = nullptr;
+  uint32_t eventCount = 0;
+  uint32_t reserved1[7] = {};
+  uint32_t flags = 0;
+  uint32_t reserved2[2] = {};
+  MethodDefinition* sharedMethods = nullptr;
+  uint32_t sharedMethodCount = 0;
 };
 
 struct ModuleDefinition {
-  uint32_t version;
-  const char* name;
-  MethodDefinition* methods;
-  uint32_t methodCount;
-  uint32_t reserved[9];
+  uint32_t version = kPluginInterfaceVersion;
+  const char* name = nullptr;
+  MethodDefinition* methods = nullptr;
+  uint32_t methodCount = 0;
+  uint32_t reserved[9] = {};
 };
 
 static_assert(sizeof(void*) == 4, "records are 32-bit words");
