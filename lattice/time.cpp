@@ -98,73 +98,60 @@ void SetByteField(HostObject object, uint32_t, int32_t value) {
 }
 
 PropertyDefinition timeIntervalProperties[] = {
-    PROPERTY(nullptr, "Value", "Double", kFlags4, ROUTINE(GetField<&TimeValue::time>),
-             ROUTINE(SetField<&TimeValue::time>), 0),
+    PROPERTY("Value", "Double", GetField<&TimeValue::time>, SetField<&TimeValue::time>, 4),
 };
 
 PropertyDefinition absoluteTimeProperties[] = {
-    PROPERTY(nullptr, "Date", "CFDateXKZ", kFlags4, ROUTINE(ReturnsNil), nullptr, 0),
+    READ_ONLY_PROPERTY("Date", "CFDateXKZ", ReturnsNil, 4),
 };
 
 MethodDefinition absoluteTimeMethods[] = {
-    METHOD(ReturnsZero, nullptr, "DayofYear(timezone as CFTimeZoneXKZ) as Integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "DayofWeek(timezone as CFTimeZoneXKZ) as Integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "WeekofYear(timezone as CFTimeZoneXKZ) as Integer", kFlags4),
-    METHOD(ReturnsNil, nullptr, "GregorianDate(timezone as CFTimeZoneXKZ) as CFGregorianDateXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "AddGregorianUnits(timezone as CFTimeZoneXKZ, units as CFGregorianUnitsXKZ) as CFAbsoluteTimeXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "GetDifferenceAsGregorianUnits(secondtime as CFAbsoluteTimeXKZ, timezone as CFTimeZoneXKZ, flags as integer) as CFGregorianUnitsXKZ", kFlags4),
+    METHOD("DayofYear(timezone as CFTimeZoneXKZ) as Integer", ReturnsZero, 4),
+    METHOD("DayofWeek(timezone as CFTimeZoneXKZ) as Integer", ReturnsZero, 4),
+    METHOD("WeekofYear(timezone as CFTimeZoneXKZ) as Integer", ReturnsZero, 4),
+    METHOD("GregorianDate(timezone as CFTimeZoneXKZ) as CFGregorianDateXKZ", ReturnsNil, 4),
+    METHOD("AddGregorianUnits(timezone as CFTimeZoneXKZ, units as CFGregorianUnitsXKZ) as CFAbsoluteTimeXKZ", ReturnsNil, 4),
+    METHOD("GetDifferenceAsGregorianUnits(secondtime as CFAbsoluteTimeXKZ, timezone as CFTimeZoneXKZ, flags as integer) as CFGregorianUnitsXKZ", ReturnsNil, 4),
 };
 
 PropertyDefinition gregorianDateProperties[] = {
-    PROPERTY(nullptr, "Year", "Integer", kFlags4, ROUTINE(GetField<&GregorianDate::year>),
-             ROUTINE(SetField<&GregorianDate::year>), 0),
-    PROPERTY(nullptr, "Month", "Integer", kFlags4, ROUTINE(GetByteField<&GregorianDate::month>),
-             ROUTINE(SetByteField<&GregorianDate::month>), 0),
-    PROPERTY(nullptr, "Day", "Integer", kFlags4, ROUTINE(GetByteField<&GregorianDate::day>),
-             ROUTINE(SetByteField<&GregorianDate::day>), 0),
-    PROPERTY(nullptr, "Hour", "Integer", kFlags4, ROUTINE(GetByteField<&GregorianDate::hour>),
-             ROUTINE(SetByteField<&GregorianDate::hour>), 0),
-    PROPERTY(nullptr, "Minute", "Integer", kFlags4, ROUTINE(GetByteField<&GregorianDate::minute>),
-             ROUTINE(SetByteField<&GregorianDate::minute>), 0),
-    PROPERTY(nullptr, "Second", "Double", kFlags4, ROUTINE(GetField<&GregorianDate::second>),
-             ROUTINE(SetField<&GregorianDate::second>), 0),
+    PROPERTY("Year", "Integer", GetField<&GregorianDate::year>, SetField<&GregorianDate::year>, 4),
+    PROPERTY("Month", "Integer", GetByteField<&GregorianDate::month>, SetByteField<&GregorianDate::month>, 4),
+    PROPERTY("Day", "Integer", GetByteField<&GregorianDate::day>, SetByteField<&GregorianDate::day>, 4),
+    PROPERTY("Hour", "Integer", GetByteField<&GregorianDate::hour>, SetByteField<&GregorianDate::hour>, 4),
+    PROPERTY("Minute", "Integer", GetByteField<&GregorianDate::minute>, SetByteField<&GregorianDate::minute>, 4),
+    PROPERTY("Second", "Double", GetField<&GregorianDate::second>, SetField<&GregorianDate::second>, 4),
 };
 
 MethodDefinition gregorianDateMethods[] = {
-    METHOD(ReturnsFalse, nullptr, "Valid as boolean", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "DateValid as boolean", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "TimeValid as boolean", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "IsValid(flags as integer) as boolean", kFlags4),
-    METHOD(ReturnsNil, nullptr, "AbsoluteTime(timezone as CFTimeZoneXKZ) as CFAbsoluteTimeXKZ", kFlags4),
+    METHOD("Valid as boolean", ReturnsFalse, 4),
+    METHOD("DateValid as boolean", ReturnsFalse, 4),
+    METHOD("TimeValid as boolean", ReturnsFalse, 4),
+    METHOD("IsValid(flags as integer) as boolean", ReturnsFalse, 4),
+    METHOD("AbsoluteTime(timezone as CFTimeZoneXKZ) as CFAbsoluteTimeXKZ", ReturnsNil, 4),
 };
 
 PropertyDefinition gregorianUnitsProperties[] = {
-    PROPERTY(nullptr, "Years", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::years>),
-             ROUTINE(SetField<&GregorianUnits::years>), 0),
-    PROPERTY(nullptr, "Months", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::months>),
-             ROUTINE(SetField<&GregorianUnits::months>), 0),
-    PROPERTY(nullptr, "Days", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::days>),
-             ROUTINE(SetField<&GregorianUnits::days>), 0),
-    PROPERTY(nullptr, "Hours", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::hours>),
-             ROUTINE(SetField<&GregorianUnits::hours>), 0),
-    PROPERTY(nullptr, "Minutes", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::minutes>),
-             ROUTINE(SetField<&GregorianUnits::minutes>), 0),
-    PROPERTY(nullptr, "Seconds", "Double", kFlags4, ROUTINE(GetField<&GregorianUnits::seconds>),
-             ROUTINE(SetField<&GregorianUnits::seconds>), 0),
+    PROPERTY("Years", "Integer", GetField<&GregorianUnits::years>, SetField<&GregorianUnits::years>, 4),
+    PROPERTY("Months", "Integer", GetField<&GregorianUnits::months>, SetField<&GregorianUnits::months>, 4),
+    PROPERTY("Days", "Integer", GetField<&GregorianUnits::days>, SetField<&GregorianUnits::days>, 4),
+    PROPERTY("Hours", "Integer", GetField<&GregorianUnits::hours>, SetField<&GregorianUnits::hours>, 4),
+    PROPERTY("Minutes", "Integer", GetField<&GregorianUnits::minutes>, SetField<&GregorianUnits::minutes>, 4),
+    PROPERTY("Seconds", "Double", GetField<&GregorianUnits::seconds>, SetField<&GregorianUnits::seconds>, 4),
 };
 
 MethodDefinition dateMethods[] = {
-    METHOD(ReturnsNil, nullptr, "AbsoluteTime as CFAbsoluteTimeXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "TimeIntervalSinceDate(otherdate as CFDateXKZ) as CFTimeIntervalXKZ", kFlags4),
-    METHOD(ReturnsZero, nullptr, "Compare(otherdate as CFDateXKZ) as integer", kFlags4),
+    METHOD("AbsoluteTime as CFAbsoluteTimeXKZ", ReturnsNil, 4),
+    METHOD("TimeIntervalSinceDate(otherdate as CFDateXKZ) as CFTimeIntervalXKZ", ReturnsNil, 4),
+    METHOD("Compare(otherdate as CFDateXKZ) as integer", ReturnsZero, 4),
 };
 
 MethodDefinition timeZoneMethods[] = {
-    METHOD(ReturnsNil, nullptr, "Name as CFStringXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Data as CFBinaryDataXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Abbreviation(atTime as CFAbsoluteTimeXKZ) as CFStringXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "SecondsFromGMT(atTime as CFAbsoluteTimeXKZ) as CFTimeIntervalXKZ", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "IsDaylightSavingTime(atTime as CFAbsoluteTimeXKZ) as boolean", kFlags4),
+    METHOD("Name as CFStringXKZ", ReturnsNil, 4),
+    METHOD("Data as CFBinaryDataXKZ", ReturnsNil, 4),
+    METHOD("Abbreviation(atTime as CFAbsoluteTimeXKZ) as CFStringXKZ", ReturnsNil, 4),
+    METHOD("SecondsFromGMT(atTime as CFAbsoluteTimeXKZ) as CFTimeIntervalXKZ", ReturnsNil, 4),
+    METHOD("IsDaylightSavingTime(atTime as CFAbsoluteTimeXKZ) as boolean", ReturnsFalse, 4),
 };
 
 // A new object of a time value class holding `time`, or nil when the host
@@ -182,33 +169,41 @@ HostObject NewAbsoluteTime(double time) { return NewTimeObject("CFAbsoluteTimeXK
 
 HostObject NewTimeInterval(double time) { return NewTimeObject("CFTimeIntervalXKZ", time); }
 
-ClassDefinition timeZoneClass =
-    ClassRecord("CFTimeZoneXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0, timeZoneMethods,
-                COUNT_OF(timeZoneMethods), nullptr, 0, kFlags4);
+ClassDefinition timeZoneClass{
+    .name = "CFTimeZoneXKZ", .superName = "CFObjectXKZ", METHOD_LIST(timeZoneMethods), .flags = 4};
 
-ClassDefinition dateClass =
-    ClassRecord("CFDateXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0, dateMethods,
-                COUNT_OF(dateMethods), nullptr, 0, kFlags4);
+ClassDefinition dateClass{
+    .name = "CFDateXKZ", .superName = "CFObjectXKZ", METHOD_LIST(dateMethods), .flags = 4};
 
-ClassDefinition gregorianDateClass =
-    ClassRecord("CFGregorianDateXKZ", nullptr, sizeof(GregorianDate), nullptr, nullptr,
-                gregorianDateProperties, COUNT_OF(gregorianDateProperties), gregorianDateMethods,
-                COUNT_OF(gregorianDateMethods), nullptr, 0, kFlags4);
+ClassDefinition gregorianDateClass{
+    .name = "CFGregorianDateXKZ",
+    .dataSize = sizeof(GregorianDate),
+    PROPERTY_LIST(gregorianDateProperties),
+    METHOD_LIST(gregorianDateMethods),
+    .flags = 4,
+};
 
-ClassDefinition gregorianUnitsClass =
-    ClassRecord("CFGregorianUnitsXKZ", nullptr, sizeof(GregorianUnits), nullptr, nullptr,
-                gregorianUnitsProperties, COUNT_OF(gregorianUnitsProperties), nullptr, 0, nullptr,
-                0, kFlags4);
+ClassDefinition gregorianUnitsClass{
+    .name = "CFGregorianUnitsXKZ",
+    .dataSize = sizeof(GregorianUnits),
+    PROPERTY_LIST(gregorianUnitsProperties),
+    .flags = 4,
+};
 
-ClassDefinition timeIntervalClass =
-    ClassRecord("CFTimeIntervalXKZ", nullptr, sizeof(TimeValue), nullptr, nullptr,
-                timeIntervalProperties, COUNT_OF(timeIntervalProperties), nullptr, 0, nullptr, 0,
-                kFlags4);
+ClassDefinition timeIntervalClass{
+    .name = "CFTimeIntervalXKZ",
+    .dataSize = sizeof(TimeValue),
+    PROPERTY_LIST(timeIntervalProperties),
+    .flags = 4,
+};
 
 // No data of its own: the time value lives in the CFTimeIntervalXKZ part.
-ClassDefinition absoluteTimeClass =
-    ClassRecord("CFAbsoluteTimeXKZ", "CFTimeIntervalXKZ", 0, nullptr, nullptr,
-                absoluteTimeProperties, COUNT_OF(absoluteTimeProperties), absoluteTimeMethods,
-                COUNT_OF(absoluteTimeMethods), nullptr, 0, kFlags4);
+ClassDefinition absoluteTimeClass{
+    .name = "CFAbsoluteTimeXKZ",
+    .superName = "CFTimeIntervalXKZ",
+    PROPERTY_LIST(absoluteTimeProperties),
+    METHOD_LIST(absoluteTimeMethods),
+    .flags = 4,
+};
 
 }  // namespace lattice
