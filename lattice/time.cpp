@@ -43,62 +43,52 @@ struct GregorianUnits {
 static_assert(sizeof(GregorianUnits) == 32 && offsetof(GregorianUnits, seconds) == 24,
               "CFGregorianUnitsXKZ data");
 
-// The record whose data-offset word locates each layout inside an object.
-template <typename Data>
-const ClassDefinition& RecordOf();
-template <>
-const ClassDefinition& RecordOf<TimeValue>() { return timeIntervalClass; }
-template <>
-const ClassDefinition& RecordOf<GregorianDate>() { return gregorianDateClass; }
-template <>
-const ClassDefinition& RecordOf<GregorianUnits>() { return gregorianUnitsClass; }
-
-template <typename Member>
-struct FieldTraits;
-template <typename Data, typename T>
-struct FieldTraits<T Data::*> {
-  using Owner = Data;
-  using Type = T;
-};
-
-template <auto Field>
-using FieldOwner = typename FieldTraits<decltype(Field)>::Owner;
-template <auto Field>
-using FieldType = typename FieldTraits<decltype(Field)>::Type;
-
-template <auto Field>
-FieldType<Field>& FieldOf(HostObject object) {
-  using Data = FieldOwner<Field>;
-  return InstanceData<Data>(RecordOf<Data>(), object)->*Field;
+// Each layout inside an object, found through the record whose data-offset
+// word locates it.
+TimeValue* Time(HostObject object) { return InstanceData<TimeValue>(timeIntervalClass, object); }
+GregorianDate* Gregorian(HostObject object) {
+  return InstanceData<GregorianDate>(gregorianDateClass, object);
+}
+GregorianUnits* Units(HostObject object) {
+  return InstanceData<GregorianUnits>(gregorianUnitsClass, object);
 }
 
-// Property routines; the parameter word is 0 for every property here and is
-// not used. Whole fields (32-bit integers, binary64 values) are read and
-// written unchanged: no range check, no normalisation.
-template <auto Field>
-FieldType<Field> GetField(HostObject object, uint32_t) {
-  return FieldOf<Field>(object);
-}
+// Property routines, one getter and one setter per property; the parameter
+// word is 0 for every property here and is not used. Whole fields (32-bit
+// integers, binary64 values) are read and written unchanged: no range check,
+// no normalisation. The byte fields are declared as Integer: their getters
+// widen without sign (0 to 255), their setters keep the low 8 bits.
+double GetValue(HostObject o, uint32_t) { return Time(o)->time; }
+void SetValue(HostObject o, uint32_t, double v) { Time(o)->time = v; }
 
-template <auto Field>
-void SetField(HostObject object, uint32_t, FieldType<Field> value) {
-  FieldOf<Field>(object) = value;
-}
+int32_t GetYear(HostObject o, uint32_t) { return Gregorian(o)->year; }
+void SetYear(HostObject o, uint32_t, int32_t v) { Gregorian(o)->year = v; }
+int32_t GetMonth(HostObject o, uint32_t) { return Gregorian(o)->month; }
+void SetMonth(HostObject o, uint32_t, int32_t v) { Gregorian(o)->month = static_cast<uint8_t>(v); }
+int32_t GetDay(HostObject o, uint32_t) { return Gregorian(o)->day; }
+void SetDay(HostObject o, uint32_t, int32_t v) { Gregorian(o)->day = static_cast<uint8_t>(v); }
+int32_t GetHour(HostObject o, uint32_t) { return Gregorian(o)->hour; }
+void SetHour(HostObject o, uint32_t, int32_t v) { Gregorian(o)->hour = static_cast<uint8_t>(v); }
+int32_t GetMinute(HostObject o, uint32_t) { return Gregorian(o)->minute; }
+void SetMinute(HostObject o, uint32_t, int32_t v) { Gregorian(o)->minute = static_cast<uint8_t>(v); }
+double GetSecond(HostObject o, uint32_t) { return Gregorian(o)->second; }
+void SetSecond(HostObject o, uint32_t, double v) { Gregorian(o)->second = v; }
 
-// Byte fields declared as Integer: the getter widens without sign (0 to 255),
-// the setter keeps the low 8 bits of the value.
-template <auto Field>
-int32_t GetByteField(HostObject object, uint32_t) {
-  return FieldOf<Field>(object);
-}
-
-template <auto Field>
-void SetByteField(HostObject object, uint32_t, int32_t value) {
-  FieldOf<Field>(object) = static_cast<uint8_t>(value);
-}
+int32_t GetYears(HostObject o, uint32_t) { return Units(o)->years; }
+void SetYears(HostObject o, uint32_t, int32_t v) { Units(o)->years = v; }
+int32_t GetMonths(HostObject o, uint32_t) { return Units(o)->months; }
+void SetMonths(HostObject o, uint32_t, int32_t v) { Units(o)->months = v; }
+int32_t GetDays(HostObject o, uint32_t) { return Units(o)->days; }
+void SetDays(HostObject o, uint32_t, int32_t v) { Units(o)->days = v; }
+int32_t GetHours(HostObject o, uint32_t) { return Units(o)->hours; }
+void SetHours(HostObject o, uint32_t, int32_t v) { Units(o)->hours = v; }
+int32_t GetMinutes(HostObject o, uint32_t) { return Units(o)->minutes; }
+void SetMinutes(HostObject o, uint32_t, int32_t v) { Units(o)->minutes = v; }
+double GetSeconds(HostObject o, uint32_t) { return Units(o)->seconds; }
+void SetSeconds(HostObject o, uint32_t, double v) { Units(o)->seconds = v; }
 
 PropertyDefinition timeIntervalProperties[] = {
-    PROPERTY("Value", "Double", GetField<&TimeValue::time>, SetField<&TimeValue::time>, 4),
+    PROPERTY("Value", "Double", GetValue, SetValue, 4),
 };
 
 PropertyDefinition absoluteTimeProperties[] = {
@@ -115,12 +105,12 @@ MethodDefinition absoluteTimeMethods[] = {
 };
 
 PropertyDefinition gregorianDateProperties[] = {
-    PROPERTY("Year", "Integer", GetField<&GregorianDate::year>, SetField<&GregorianDate::year>, 4),
-    PROPERTY("Month", "Integer", GetByteField<&GregorianDate::month>, SetByteField<&GregorianDate::month>, 4),
-    PROPERTY("Day", "Integer", GetByteField<&GregorianDate::day>, SetByteField<&GregorianDate::day>, 4),
-    PROPERTY("Hour", "Integer", GetByteField<&GregorianDate::hour>, SetByteField<&GregorianDate::hour>, 4),
-    PROPERTY("Minute", "Integer", GetByteField<&GregorianDate::minute>, SetByteField<&GregorianDate::minute>, 4),
-    PROPERTY("Second", "Double", GetField<&GregorianDate::second>, SetField<&GregorianDate::second>, 4),
+    PROPERTY("Year", "Integer", GetYear, SetYear, 4),
+    PROPERTY("Month", "Integer", GetMonth, SetMonth, 4),
+    PROPERTY("Day", "Integer", GetDay, SetDay, 4),
+    PROPERTY("Hour", "Integer", GetHour, SetHour, 4),
+    PROPERTY("Minute", "Integer", GetMinute, SetMinute, 4),
+    PROPERTY("Second", "Double", GetSecond, SetSecond, 4),
 };
 
 MethodDefinition gregorianDateMethods[] = {
@@ -132,12 +122,12 @@ MethodDefinition gregorianDateMethods[] = {
 };
 
 PropertyDefinition gregorianUnitsProperties[] = {
-    PROPERTY("Years", "Integer", GetField<&GregorianUnits::years>, SetField<&GregorianUnits::years>, 4),
-    PROPERTY("Months", "Integer", GetField<&GregorianUnits::months>, SetField<&GregorianUnits::months>, 4),
-    PROPERTY("Days", "Integer", GetField<&GregorianUnits::days>, SetField<&GregorianUnits::days>, 4),
-    PROPERTY("Hours", "Integer", GetField<&GregorianUnits::hours>, SetField<&GregorianUnits::hours>, 4),
-    PROPERTY("Minutes", "Integer", GetField<&GregorianUnits::minutes>, SetField<&GregorianUnits::minutes>, 4),
-    PROPERTY("Seconds", "Double", GetField<&GregorianUnits::seconds>, SetField<&GregorianUnits::seconds>, 4),
+    PROPERTY("Years", "Integer", GetYears, SetYears, 4),
+    PROPERTY("Months", "Integer", GetMonths, SetMonths, 4),
+    PROPERTY("Days", "Integer", GetDays, SetDays, 4),
+    PROPERTY("Hours", "Integer", GetHours, SetHours, 4),
+    PROPERTY("Minutes", "Integer", GetMinutes, SetMinutes, 4),
+    PROPERTY("Seconds", "Double", GetSeconds, SetSeconds, 4),
 };
 
 MethodDefinition dateMethods[] = {
@@ -159,7 +149,7 @@ MethodDefinition timeZoneMethods[] = {
 HostObject NewTimeObject(const char* className, double time) {
   HostObject object = host::PluginNewInstance(className);
   if (object == nullptr) return nullptr;
-  FieldOf<&TimeValue::time>(object) = time;
+  Time(object)->time = time;
   return object;
 }
 
