@@ -5,13 +5,16 @@
 
 namespace {
 
-PropertyDefinition properties[] = {
-    PROPERTY(nullptr, "Handle", "integer", 0, kDirectField, kDirectField, 0),
+struct StandInData {
+  int32_t handle;
 };
 
-ClassDefinition standIn = ClassRecord("WindowStandInXKZ", nullptr, sizeof(int32_t), nullptr,
-                                      nullptr, properties, COUNT_OF(properties), nullptr, 0,
-                                      nullptr, 0, 0);
+PropertyDefinition properties[] = {
+    FIELD("Handle", "integer", StandInData, handle),
+};
+
+ClassDefinition standIn{.name = "WindowStandInXKZ", .dataSize = sizeof(StandInData),
+                        PROPERTY_LIST(properties)};
 
 }  // namespace
 

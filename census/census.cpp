@@ -10,28 +10,29 @@
 
 namespace {
 
+// Flags 4 or 0 per member, as the host expects each; a member and its older
+// function below need not agree (MACAddress 0, MACAddressXKZ 4).
 MethodDefinition moduleMethods[] = {
-    METHOD(PhysicalRAM, nullptr, "PhysicalRAM as double", 4),
-    METHOD(AvailableRAM, nullptr, "AvailableRAM as double", 4),
-    METHOD(LogicalRAM, nullptr, "LogicalRAM as double", 4),
-    METHOD(Username, nullptr, "ShortUsername as string", 4),
-    METHOD(Username, nullptr, "Username as string", 4),
-    METHOD(Computername, nullptr, "Computername as string", 4),
-    METHOD(OSVersionString, nullptr, "OSVersionString as string", 4),
-    METHOD(OSName, nullptr, "OSName as string", 4),
-    METHOD(ReturnsNil, nullptr, "MacSerialNumber as string", 0),
-    METHOD(ReturnsNil, nullptr, "MacModel as string", 0),
-    METHOD(ReturnsNil, nullptr, "MacUUID as string", 0),
-    METHOD(SystemFont, nullptr, "SystemFont as string", 0),
-    METHOD(ReturnsZero, nullptr, "MacVRAMSize as integer", 0),
-    METHOD(ReturnsFalse, nullptr, "MacHasHardwareAcceleratedCoreImage as boolean", 0),
-    METHOD(MACAddress, nullptr, "MACAddress as string", 0),
-    METHOD(MACAddressString, nullptr, "MACAddressString as string", 0),
-    METHOD(ProcessorCount, nullptr, "ProcessorCount as integer", 0),
+    METHOD("PhysicalRAM as double", PhysicalRAM, 4),
+    METHOD("AvailableRAM as double", AvailableRAM, 4),
+    METHOD("LogicalRAM as double", LogicalRAM, 4),
+    METHOD("ShortUsername as string", Username, 4),
+    METHOD("Username as string", Username, 4),
+    METHOD("Computername as string", Computername, 4),
+    METHOD("OSVersionString as string", OSVersionString, 4),
+    METHOD("OSName as string", OSName, 4),
+    METHOD("MacSerialNumber as string", ReturnsNil),
+    METHOD("MacModel as string", ReturnsNil),
+    METHOD("MacUUID as string", ReturnsNil),
+    METHOD("SystemFont as string", SystemFont),
+    METHOD("MacVRAMSize as integer", ReturnsZero),
+    METHOD("MacHasHardwareAcceleratedCoreImage as boolean", ReturnsFalse),
+    METHOD("MACAddress as string", MACAddress),
+    METHOD("MACAddressString as string", MACAddressString),
+    METHOD("ProcessorCount as integer", ProcessorCount),
 };
 
-ModuleDefinition systemInformation =
-    ModuleRecord("SystemInformationXKZ", moduleMethods, COUNT_OF(moduleMethods));
+ModuleDefinition systemInformation{.name = "SystemInformationXKZ", METHOD_LIST(moduleMethods)};
 
 const char kDeprecationSuffix[] =
     ": This function is deprecated and will be removed in a future plugin version. "
@@ -57,18 +58,18 @@ auto Deprecated() -> decltype(Routine());
 
 // Older names, each answering exactly what its module member answers.
 MethodDefinition olderFunctions[] = {
-    METHOD(Deprecated<SystemFont>, nullptr, "SystemFontXKZ as string", 0),
-    METHOD(Deprecated<ReturnsZero>, nullptr, "MacVRAMSizeXKZ as integer", 4),
-    METHOD(Deprecated<ReturnsFalse>, nullptr, "MacHasHardwareAcceleratedCoreImageXKZ as boolean", 4),
-    METHOD(Deprecated<PhysicalRAM>, nullptr, "PhysicalRAMXKZ as double", 4),
-    METHOD(Deprecated<LogicalRAM>, nullptr, "LogicalRAMXKZ as double", 4),
-    METHOD(Deprecated<Username>, nullptr, "UsernameXKZ as string", 4),
-    METHOD(Deprecated<Computername>, nullptr, "ComputernameXKZ as string", 4),
-    METHOD(Deprecated<OSVersionString>, nullptr, "OSVersionStrXKZ as string", 4),
-    METHOD(Deprecated<OSName>, nullptr, "OSNameXKZ as string", 4),
-    METHOD(Deprecated<MACAddress>, nullptr, "MACAddressXKZ as string", 4),
-    METHOD(Deprecated<MACAddressString>, nullptr, "MACAddressStringXKZ as string", 4),
-    METHOD(Deprecated<ReturnsNil>, nullptr, "SerialNumberXKZ as string", 0),
+    METHOD("SystemFontXKZ as string", Deprecated<SystemFont>),
+    METHOD("MacVRAMSizeXKZ as integer", Deprecated<ReturnsZero>, 4),
+    METHOD("MacHasHardwareAcceleratedCoreImageXKZ as boolean", Deprecated<ReturnsFalse>, 4),
+    METHOD("PhysicalRAMXKZ as double", Deprecated<PhysicalRAM>, 4),
+    METHOD("LogicalRAMXKZ as double", Deprecated<LogicalRAM>, 4),
+    METHOD("UsernameXKZ as string", Deprecated<Username>, 4),
+    METHOD("ComputernameXKZ as string", Deprecated<Computername>, 4),
+    METHOD("OSVersionStrXKZ as string", Deprecated<OSVersionString>, 4),
+    METHOD("OSNameXKZ as string", Deprecated<OSName>, 4),
+    METHOD("MACAddressXKZ as string", Deprecated<MACAddress>, 4),
+    METHOD("MACAddressStringXKZ as string", Deprecated<MACAddressString>, 4),
+    METHOD("SerialNumberXKZ as string", Deprecated<ReturnsNil>),
 };
 
 // The notice names an older function by its declared name, the text before

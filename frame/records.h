@@ -9,11 +9,18 @@ enum : uint32_t { kPluginInterfaceVersion = 9 };
 // field at (object + instance-data offset + parameter).
 #define kDirectField ((void*)0xFFFFFFFF)
 
+// Every word a table does not name is 0, except the interface version that
+// class and module records start with.
+//
+// A flags word belongs to the host: the plug-in hands over the value the host
+// expects for the record (0, 4 = bit 2, or 6 = bits 1 and 2) and never reads
+// it back. Tables write it as a plain number.
+
 struct MethodDefinition {
-  void* function;
-  void* setter;
-  const char* declaration;
-  uint32_t flags;
+  void* function = nullptr;
+  void* setter = nullptr;  // makes the member assignable
+  const char* declaration = nullptr;
+  uint32_t flags = 0;
 };
 
 // The form hosts older than 5.9 read: the first three words of MethodDefinition.
@@ -24,48 +31,48 @@ struct LegacyMethodDefinition {
 };
 
 struct PropertyDefinition {
-  const char* group;
-  const char* name;
-  const char* type;
-  uint32_t flags;
-  void* getter;
-  void* setter;
-  uint32_t param;
-  uint32_t reserved[3];
+  const char* group = nullptr;
+  const char* name = nullptr;
+  const char* type = nullptr;
+  uint32_t flags = 0;
+  void* getter = nullptr;
+  void* setter = nullptr;  // nullptr: read only
+  uint32_t param = 0;      // a direct field's offset; otherwise passed to the routines
+  uint32_t reserved[3] = {};
 };
 
 struct EventDefinition {
-  const char* declaration;
-  uint32_t reserved;
+  const char* declaration = nullptr;
+  uint32_t reserved = 0;
 };
 
 struct ClassDefinition {
-  uint32_t version;
-  const char* name;
-  const char* superName;
-  uint32_t dataSize;
-  uint32_t dataOffset;  // written by the host at registration
-  void* constructor;
-  void* destructor;
-  PropertyDefinition* properties;
-  uint32_t propertyCount;
-  MethodDefinition* methods;
-  uint32_t methodCount;
-  EventDefinition* events;
-  uint32_t eventCount;
-  uint32_t reserved1[7];
-  uint32_t flags;
-  uint32_t reserved2[2];
-  MethodDefinition* sharedMethods;
-  uint32_t sharedMethodCount;
+  uint32_t version = kPluginInterfaceVersion;
+  const char* name = nullptr;  // for an extension, the host class it extends
+  const char* superName = nullptr;
+  uint32_t dataSize = 0;
+  uint32_t dataOffset = 0;  // written by the host at registration
+  void* constructor = nullptr;
+  void* destructor = nullptr;
+  PropertyDefinition* properties = nullptr;
+  uint32_t propertyCount = 0;
+  MethodDefinition* methods = nullptr;
+  uint32_t methodCount = 0;
+  EventDefinition* events = nullptr;
+  uint32_t eventCount = 0;
+  uint32_t reserved1[7] = {};
+  uint32_t flags = 0;
+  uint32_t reserved2[2] = {};
+  MethodDefinition* sharedMethods = nullptr;
+  uint32_t sharedMethodCount = 0;
 };
 
 struct ModuleDefinition {
-  uint32_t version;
-  const char* name;
-  MethodDefinition* methods;
-  uint32_t methodCount;
-  uint32_t reserved[9];
+  uint32_t version = kPluginInterfaceVersion;
+  const char* name = nullptr;
+  MethodDefinition* methods = nullptr;
+  uint32_t methodCount = 0;
+  uint32_t reserved[9] = {};
 };
 
 static_assert(sizeof(void*) == 4, "records are 32-bit words");
@@ -79,44 +86,78 @@ static_assert(offsetof(ClassDefinition, flags) == 80, "word 20");
 static_assert(offsetof(ClassDefinition, sharedMethods) == 92, "word 23");
 static_assert(sizeof(ModuleDefinition) == 52, "module record");
 
-// Table helpers: a routine of any signature goes into a record's routine word.
+// A routine of any signature, as a record's routine word holds it.
 #define ROUTINE(fn) (reinterpret_cast<void*>(&(fn)))
 #define COUNT_OF(table) (static_cast<uint32_t>(sizeof(table) / sizeof((table)[0])))
 
-// One method row: routine, setter (or nullptr), declaration, flags.
-#define METHOD(fn, setter, decl, flags) \
-  MethodDefinition { ROUTINE(fn), (setter), (decl), (flags) }
-#define SETTER(fn) ROUTINE(fn)
+// Table rows. Each names its member first, as the host language writes it: a
+// method or event by its declaration, a property by its name and type. The
+// flags word is an optional last argument, 0 when left out.
 
-// One property row. Getter and setter are ROUTINE(...), kDirectField or nullptr.
-#define PROPERTY(group, name, type, flags, getter, setter, param) \
-  PropertyDefinition { (group), (name), (type), (flags), (getter), (setter), (param), {0, 0, 0} }
+// A method: the host calls fn.
+#define METHOD(decl, fn, ...)                                                      \
+  MethodDefinition {                                                               \
+    .function = ROUTINE(fn), .declaration = (decl), .flags = uint32_t{__VA_ARGS__} \
+  }
 
-// A class of the plug-in's own.
-inline constexpr ClassDefinition ClassRecord(const char* name, const char* superName,
-                                             uint32_t dataSize, void* constructor,
-                                             void* destructor, PropertyDefinition* props,
-                                             uint32_t propCount, MethodDefinition* methods,
-                                             uint32_t methodCount, EventDefinition* events,
-                                             uint32_t eventCount, uint32_t flags) {
-  return ClassDefinition{kPluginInterfaceVersion, name, superName, dataSize, 0,
-                         constructor, destructor, props, propCount, methods, methodCount,
-                         events, eventCount, {0, 0, 0, 0, 0, 0, 0}, flags, {0, 0},
-                         nullptr, 0};
+// A method that can also be assigned to: reading it calls get, assigning to
+// it calls set with the object and the new value.
+#define ASSIGNABLE(decl, get, set, ...)                                      \
+  MethodDefinition {                                                         \
+    .function = ROUTINE(get), .setter = ROUTINE(set), .declaration = (decl), \
+    .flags = uint32_t{__VA_ARGS__}                                           \
+  }
+
+#define EVENT(decl) \
+  EventDefinition { .declaration = (decl) }
+
+// A property the host reads and writes itself: the field `member` of the
+// instance data `Data`, as wide as the property's type.
+#define FIELD(propName, typeName, Data, member, ...)                                \
+  PropertyDefinition {                                                              \
+    .name = (propName), .type = (typeName), .flags = uint32_t{__VA_ARGS__},         \
+    .getter = kDirectField, .setter = kDirectField, .param = offsetof(Data, member) \
+  }
+
+// The same, read only: the host reads the field, and nothing assigns it.
+#define READ_ONLY_FIELD(propName, typeName, Data, member, ...)              \
+  PropertyDefinition {                                                      \
+    .name = (propName), .type = (typeName), .flags = uint32_t{__VA_ARGS__}, \
+    .getter = kDirectField, .param = offsetof(Data, member)                 \
+  }
+
+// A property of routines, called as get(object, param) and
+// set(object, param, value) with param 0.
+#define PROPERTY(propName, typeName, get, set, ...)                         \
+  PropertyDefinition {                                                      \
+    .name = (propName), .type = (typeName), .flags = uint32_t{__VA_ARGS__}, \
+    .getter = ROUTINE(get), .setter = ROUTINE(set)                          \
+  }
+
+// The same, read only.
+#define READ_ONLY_PROPERTY(propName, typeName, get, ...)                    \
+  PropertyDefinition {                                                      \
+    .name = (propName), .type = (typeName), .flags = uint32_t{__VA_ARGS__}, \
+    .getter = ROUTINE(get)                                                  \
+  }
+
+// A property row in the named group; the rows of the forms above have none (0).
+inline constexpr PropertyDefinition InGroup(const char* group, PropertyDefinition row) {
+  row.group = group;
+  return row;
 }
 
-// An extension of a host class: methods only.
-inline constexpr ClassDefinition ExtensionRecord(const char* hostClass, MethodDefinition* methods,
-                                                 uint32_t methodCount, uint32_t flags = 0) {
-  return ClassRecord(hostClass, nullptr, 0, nullptr, nullptr, nullptr, 0, methods, methodCount,
-                     nullptr, 0, flags);
-}
+// Rows no form above fits (a param of its own, a field read by the host but
+// assigned through a routine) are written out with designated initialisers.
 
-inline constexpr ModuleDefinition ModuleRecord(const char* name, MethodDefinition* methods,
-                                               uint32_t methodCount) {
-  return ModuleDefinition{kPluginInterfaceVersion, name, methods, methodCount,
-                          {0, 0, 0, 0, 0, 0, 0, 0, 0}};
-}
+// A record's lists, each with its count, for the designated initialisers of
+// class and module records:
+//   ClassDefinition fooClass{.name = "FooXKZ", .dataSize = sizeof(FooData),
+//                            METHOD_LIST(fooMethods), .flags = 4};
+#define PROPERTY_LIST(table) .properties = (table), .propertyCount = COUNT_OF(table)
+#define METHOD_LIST(table) .methods = (table), .methodCount = COUNT_OF(table)
+#define EVENT_LIST(table) .events = (table), .eventCount = COUNT_OF(table)
+#define SHARED_METHOD_LIST(table) .sharedMethods = (table), .sharedMethodCount = COUNT_OF(table)
 
 // Instance data of an object: at the object's address plus the offset the host
 // wrote into word 4 of the record of the class that declares the data.

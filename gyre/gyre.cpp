@@ -185,23 +185,22 @@ HostPicture Rotate(HostPicture picture, double angle, HostColor background) {
 }
 
 MethodDefinition pictureMethods[] = {
-    METHOD(Rotate90, nullptr, "Rotate90XKZ as picture", 0),
-    METHOD(Rotate180, nullptr, "Rotate180XKZ as picture", 0),
-    METHOD(Rotate270, nullptr, "Rotate270XKZ as picture", 0),
-    METHOD(Rotate, nullptr, "RotateXKZ(angle as double,background as color) as picture", 0),
-    METHOD(VMirror, nullptr, "VMirrorXKZ as picture", 0),
-    METHOD(HMirror, nullptr, "HMirrorXKZ as picture", 0),
-    METHOD(VMirrorPicture, nullptr, "VMirrorPictureXKZ as boolean", 0),
-    METHOD(HMirrorPicture, nullptr, "HMirrorPictureXKZ as boolean", 0),
-    METHOD(Mirror, nullptr, "MirrorXKZ as picture", 0),
-    METHOD(MirrorPicture, nullptr, "MirrorPictureXKZ as boolean", 0),
-    METHOD(Clone, nullptr, "CloneXKZ as picture", 0),
-    METHOD(CloneSized, nullptr, "CloneXKZ(width as integer, height as integer) as picture", 0),
-    METHOD(Bitmap, nullptr, "BitmapXKZ as picture", 0),
+    METHOD("Rotate90XKZ as picture", Rotate90),
+    METHOD("Rotate180XKZ as picture", Rotate180),
+    METHOD("Rotate270XKZ as picture", Rotate270),
+    METHOD("RotateXKZ(angle as double,background as color) as picture", Rotate),
+    METHOD("VMirrorXKZ as picture", VMirror),
+    METHOD("HMirrorXKZ as picture", HMirror),
+    METHOD("VMirrorPictureXKZ as boolean", VMirrorPicture),
+    METHOD("HMirrorPictureXKZ as boolean", HMirrorPicture),
+    METHOD("MirrorXKZ as picture", Mirror),
+    METHOD("MirrorPictureXKZ as boolean", MirrorPicture),
+    METHOD("CloneXKZ as picture", Clone),
+    METHOD("CloneXKZ(width as integer, height as integer) as picture", CloneSized),
+    METHOD("BitmapXKZ as picture", Bitmap),
 };
 
-ClassDefinition pictureExtension =
-    ExtensionRecord("Picture", pictureMethods, COUNT_OF(pictureMethods));
+ClassDefinition pictureExtension{.name = "Picture", METHOD_LIST(pictureMethods)};
 
 }  // namespace
 

@@ -7,9 +7,9 @@
 
 namespace lattice {
 
-// Flags words handed to the host unchanged: 4 on every class, method and
-// property record, 6 on three direct-field properties.
-enum : uint32_t { kFlags4 = 4, kFlags6 = 6 };
+// Flags, as the host expects them of Lattice's records: 4 (bit 2) on every
+// class, method and property record, except three direct-field properties
+// with 6 (bits 1 and 2).
 
 // object.cpp
 extern ClassDefinition objectClass;

@@ -20,160 +20,173 @@ struct ListData {
 static_assert(sizeof(DictionaryListData) == 12 && sizeof(ListData) == 8, "list data");
 
 MethodDefinition arrayMethods[] = {
-    METHOD(ReturnsZero, nullptr, "Count as integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "CountOfValue(value as CFObjectXKZ) as integer", kFlags4),
-    METHOD(ReturnsMinusOne, nullptr, "FirstIndexOfValue(value as CFObjectXKZ) as integer", kFlags4),
-    METHOD(ReturnsMinusOne, nullptr, "LastIndexOfValue(value as CFObjectXKZ) as integer", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "ContainsValue(value as CFObjectXKZ) as boolean", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Item(index as integer) as CFObjectXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Edit as CFMutableArrayXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Clone as CFArrayXKZ", kFlags4),
+    METHOD("Count as integer", ReturnsZero, 4),
+    METHOD("CountOfValue(value as CFObjectXKZ) as integer", ReturnsZero, 4),
+    METHOD("FirstIndexOfValue(value as CFObjectXKZ) as integer", ReturnsMinusOne, 4),
+    METHOD("LastIndexOfValue(value as CFObjectXKZ) as integer", ReturnsMinusOne, 4),
+    METHOD("ContainsValue(value as CFObjectXKZ) as boolean", ReturnsFalse, 4),
+    METHOD("Item(index as integer) as CFObjectXKZ", ReturnsNil, 4),
+    METHOD("Edit as CFMutableArrayXKZ", ReturnsNil, 4),
+    METHOD("Clone as CFArrayXKZ", ReturnsNil, 4),
 };
 
 MethodDefinition mutableArrayMethods[] = {
-    METHOD(DoesNothing, nullptr, "Append(value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Insert(index as integer,value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "SetValue(index as integer,value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Remove(index as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "RemoveAll", kFlags4),
-    METHOD(DoesNothing, nullptr, "Exchange(index1 as integer,index2 as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AppendArray(sourcearray as CFArrayXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AppendArray(sourcearray as CFArrayXKZ,min as integer,max as integer)", kFlags4),
+    METHOD("Append(value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Insert(index as integer,value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("SetValue(index as integer,value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Remove(index as integer)", DoesNothing, 4),
+    METHOD("RemoveAll", DoesNothing, 4),
+    METHOD("Exchange(index1 as integer,index2 as integer)", DoesNothing, 4),
+    METHOD("AppendArray(sourcearray as CFArrayXKZ)", DoesNothing, 4),
+    METHOD("AppendArray(sourcearray as CFArrayXKZ,min as integer,max as integer)", DoesNothing, 4),
 };
 
 MethodDefinition dictionaryMethods[] = {
-    METHOD(ReturnsNil, nullptr, "Edit as CFMutableDictionaryXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Clone as CFDictionaryXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "List as CFDictionaryListXKZ", kFlags4),
-    METHOD(ReturnsZero, nullptr, "Count as integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "CountValue(value as CFObjectXKZ) as integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "CountKey(value as CFObjectXKZ) as integer", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "ContainsValue(value as CFObjectXKZ) as boolean", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "ContainsKey(value as CFObjectXKZ) as boolean", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Value(key as CFObjectXKZ) as CFObjectXKZ", kFlags4),
+    METHOD("Edit as CFMutableDictionaryXKZ", ReturnsNil, 4),
+    METHOD("Clone as CFDictionaryXKZ", ReturnsNil, 4),
+    METHOD("List as CFDictionaryListXKZ", ReturnsNil, 4),
+    METHOD("Count as integer", ReturnsZero, 4),
+    METHOD("CountValue(value as CFObjectXKZ) as integer", ReturnsZero, 4),
+    METHOD("CountKey(value as CFObjectXKZ) as integer", ReturnsZero, 4),
+    METHOD("ContainsValue(value as CFObjectXKZ) as boolean", ReturnsFalse, 4),
+    METHOD("ContainsKey(value as CFObjectXKZ) as boolean", ReturnsFalse, 4),
+    METHOD("Value(key as CFObjectXKZ) as CFObjectXKZ", ReturnsNil, 4),
 };
 
 MethodDefinition mutableDictionaryMethods[] = {
-    METHOD(DoesNothing, nullptr, "Add(key as CFObjectXKZ,value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Replace(key as CFObjectXKZ,value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Set(key as CFObjectXKZ,value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Remove(key as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "RemoveAll", kFlags4),
+    METHOD("Add(key as CFObjectXKZ,value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Replace(key as CFObjectXKZ,value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Set(key as CFObjectXKZ,value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Remove(key as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("RemoveAll", DoesNothing, 4),
 };
 
 PropertyDefinition dictionaryListProperties[] = {
-    PROPERTY(nullptr, "Count", "Integer", kFlags4, kDirectField, kDirectField,
-             offsetof(DictionaryListData, count)),
+    FIELD("Count", "Integer", DictionaryListData, count, 4),
 };
 
 // "Close" and the destructor are one routine.
 MethodDefinition dictionaryListMethods[] = {
-    METHOD(ReturnsNil, nullptr, "Value(index as integer) as CFObjectXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Key(index as integer) as CFObjectXKZ", kFlags4),
-    METHOD(DoesNothing, nullptr, "Close", kFlags4),
+    METHOD("Value(index as integer) as CFObjectXKZ", ReturnsNil, 4),
+    METHOD("Key(index as integer) as CFObjectXKZ", ReturnsNil, 4),
+    METHOD("Close", DoesNothing, 4),
 };
 
 PropertyDefinition setListProperties[] = {
-    PROPERTY(nullptr, "Count", "Integer", kFlags6, kDirectField, kDirectField,
-             offsetof(ListData, count)),
+    FIELD("Count", "Integer", ListData, count, 6),
 };
 
 MethodDefinition setListMethods[] = {
-    METHOD(ReturnsNil, nullptr, "Value(index as integer) as CFObjectXKZ", kFlags4),
+    METHOD("Value(index as integer) as CFObjectXKZ", ReturnsNil, 4),
 };
 
 MethodDefinition setMethods[] = {
-    METHOD(ReturnsNil, nullptr, "Edit as CFMutableSetXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Clone as CFSetXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "List as CFSetListXKZ", kFlags4),
-    METHOD(ReturnsZero, nullptr, "Count as integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "CountValue(value as CFObjectXKZ) as integer", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "ContainsValue(value as CFObjectXKZ) as boolean", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Value(value as CFObjectXKZ) as CFObjectXKZ", kFlags4),
+    METHOD("Edit as CFMutableSetXKZ", ReturnsNil, 4),
+    METHOD("Clone as CFSetXKZ", ReturnsNil, 4),
+    METHOD("List as CFSetListXKZ", ReturnsNil, 4),
+    METHOD("Count as integer", ReturnsZero, 4),
+    METHOD("CountValue(value as CFObjectXKZ) as integer", ReturnsZero, 4),
+    METHOD("ContainsValue(value as CFObjectXKZ) as boolean", ReturnsFalse, 4),
+    METHOD("Value(value as CFObjectXKZ) as CFObjectXKZ", ReturnsNil, 4),
 };
 
 MethodDefinition mutableSetMethods[] = {
-    METHOD(DoesNothing, nullptr, "Add(value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Replace(value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Set(value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Remove(value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "RemoveAll", kFlags4),
+    METHOD("Add(value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Replace(value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Set(value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Remove(value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("RemoveAll", DoesNothing, 4),
 };
 
 MethodDefinition bagMethods[] = {
-    METHOD(ReturnsNil, nullptr, "Edit as CFMutableBagXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Clone as CFBagXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "List as CFBagListXKZ", kFlags4),
-    METHOD(ReturnsZero, nullptr, "Count as integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "CountValue(value as CFObjectXKZ) as integer", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "ContainsValue(value as CFObjectXKZ) as boolean", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Value(value as CFObjectXKZ) as CFObjectXKZ", kFlags4),
+    METHOD("Edit as CFMutableBagXKZ", ReturnsNil, 4),
+    METHOD("Clone as CFBagXKZ", ReturnsNil, 4),
+    METHOD("List as CFBagListXKZ", ReturnsNil, 4),
+    METHOD("Count as integer", ReturnsZero, 4),
+    METHOD("CountValue(value as CFObjectXKZ) as integer", ReturnsZero, 4),
+    METHOD("ContainsValue(value as CFObjectXKZ) as boolean", ReturnsFalse, 4),
+    METHOD("Value(value as CFObjectXKZ) as CFObjectXKZ", ReturnsNil, 4),
 };
 
 MethodDefinition mutableBagMethods[] = {
-    METHOD(DoesNothing, nullptr, "Add(value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Replace(value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Set(value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Remove(value as CFObjectXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "RemoveAll", kFlags4),
+    METHOD("Add(value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Replace(value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Set(value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("Remove(value as CFObjectXKZ)", DoesNothing, 4),
+    METHOD("RemoveAll", DoesNothing, 4),
 };
 
 PropertyDefinition bagListProperties[] = {
-    PROPERTY(nullptr, "Count", "Integer", kFlags6, kDirectField, kDirectField,
-             offsetof(ListData, count)),
+    FIELD("Count", "Integer", ListData, count, 6),
 };
 
 MethodDefinition bagListMethods[] = {
-    METHOD(ReturnsNil, nullptr, "Value(index as integer) as CFObjectXKZ", kFlags4),
+    METHOD("Value(index as integer) as CFObjectXKZ", ReturnsNil, 4),
 };
 
 }  // namespace
 
-ClassDefinition dictionaryClass =
-    ClassRecord("CFDictionaryXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0,
-                dictionaryMethods, COUNT_OF(dictionaryMethods), nullptr, 0, kFlags4);
+ClassDefinition dictionaryClass{
+    .name = "CFDictionaryXKZ",
+    .superName = "CFObjectXKZ",
+    METHOD_LIST(dictionaryMethods),
+    .flags = 4,
+};
 
-ClassDefinition mutableDictionaryClass =
-    ClassRecord("CFMutableDictionaryXKZ", "CFDictionaryXKZ", 0, nullptr, nullptr, nullptr, 0,
-                mutableDictionaryMethods, COUNT_OF(mutableDictionaryMethods), nullptr, 0, kFlags4);
+ClassDefinition mutableDictionaryClass{
+    .name = "CFMutableDictionaryXKZ",
+    .superName = "CFDictionaryXKZ",
+    METHOD_LIST(mutableDictionaryMethods),
+    .flags = 4,
+};
 
-ClassDefinition dictionaryListClass =
-    ClassRecord("CFDictionaryListXKZ", nullptr, sizeof(DictionaryListData), nullptr,
-                ROUTINE(DoesNothing), dictionaryListProperties, COUNT_OF(dictionaryListProperties),
-                dictionaryListMethods, COUNT_OF(dictionaryListMethods), nullptr, 0, kFlags4);
+ClassDefinition dictionaryListClass{
+    .name = "CFDictionaryListXKZ",
+    .dataSize = sizeof(DictionaryListData),
+    .destructor = ROUTINE(DoesNothing),
+    PROPERTY_LIST(dictionaryListProperties),
+    METHOD_LIST(dictionaryListMethods),
+    .flags = 4,
+};
 
-ClassDefinition arrayClass =
-    ClassRecord("CFArrayXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0, arrayMethods,
-                COUNT_OF(arrayMethods), nullptr, 0, kFlags4);
+ClassDefinition arrayClass{
+    .name = "CFArrayXKZ", .superName = "CFObjectXKZ", METHOD_LIST(arrayMethods), .flags = 4};
 
-ClassDefinition mutableArrayClass =
-    ClassRecord("CFMutableArrayXKZ", "CFArrayXKZ", 0, nullptr, nullptr, nullptr, 0,
-                mutableArrayMethods, COUNT_OF(mutableArrayMethods), nullptr, 0, kFlags4);
+ClassDefinition mutableArrayClass{
+    .name = "CFMutableArrayXKZ",
+    .superName = "CFArrayXKZ",
+    METHOD_LIST(mutableArrayMethods),
+    .flags = 4,
+};
 
-ClassDefinition setListClass =
-    ClassRecord("CFSetListXKZ", nullptr, sizeof(ListData), nullptr, ROUTINE(DoesNothing),
-                setListProperties, COUNT_OF(setListProperties), setListMethods,
-                COUNT_OF(setListMethods), nullptr, 0, kFlags4);
+ClassDefinition setListClass{
+    .name = "CFSetListXKZ",
+    .dataSize = sizeof(ListData),
+    .destructor = ROUTINE(DoesNothing),
+    PROPERTY_LIST(setListProperties),
+    METHOD_LIST(setListMethods),
+    .flags = 4,
+};
 
-ClassDefinition setClass =
-    ClassRecord("CFSetXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0, setMethods,
-                COUNT_OF(setMethods), nullptr, 0, kFlags4);
+ClassDefinition setClass{
+    .name = "CFSetXKZ", .superName = "CFObjectXKZ", METHOD_LIST(setMethods), .flags = 4};
 
-ClassDefinition mutableSetClass =
-    ClassRecord("CFMutableSetXKZ", "CFSetXKZ", 0, nullptr, nullptr, nullptr, 0,
-                mutableSetMethods, COUNT_OF(mutableSetMethods), nullptr, 0, kFlags4);
+ClassDefinition mutableSetClass{
+    .name = "CFMutableSetXKZ", .superName = "CFSetXKZ", METHOD_LIST(mutableSetMethods), .flags = 4};
 
-ClassDefinition bagClass =
-    ClassRecord("CFBagXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0, bagMethods,
-                COUNT_OF(bagMethods), nullptr, 0, kFlags4);
+ClassDefinition bagClass{
+    .name = "CFBagXKZ", .superName = "CFObjectXKZ", METHOD_LIST(bagMethods), .flags = 4};
 
-ClassDefinition mutableBagClass =
-    ClassRecord("CFMutableBagXKZ", "CFBagXKZ", 0, nullptr, nullptr, nullptr, 0,
-                mutableBagMethods, COUNT_OF(mutableBagMethods), nullptr, 0, kFlags4);
+ClassDefinition mutableBagClass{
+    .name = "CFMutableBagXKZ", .superName = "CFBagXKZ", METHOD_LIST(mutableBagMethods), .flags = 4};
 
-ClassDefinition bagListClass =
-    ClassRecord("CFBagListXKZ", nullptr, sizeof(ListData), nullptr, ROUTINE(DoesNothing),
-                bagListProperties, COUNT_OF(bagListProperties), bagListMethods,
-                COUNT_OF(bagListMethods), nullptr, 0, kFlags4);
+ClassDefinition bagListClass{
+    .name = "CFBagListXKZ",
+    .dataSize = sizeof(ListData),
+    .destructor = ROUTINE(DoesNothing),
+    PROPERTY_LIST(bagListProperties),
+    METHOD_LIST(bagListMethods),
+    .flags = 4,
+};
 
 }  // namespace lattice

@@ -24,40 +24,42 @@ static_assert(offsetof(ObjectData, handle) == 4 && offsetof(ObjectData, lastErro
 void ConstructObject(HostObject) {}
 
 PropertyDefinition objectProperties[] = {
-    PROPERTY(nullptr, "Release", "Boolean", kFlags4, kDirectField, kDirectField,
-             offsetof(ObjectData, release)),
-    PROPERTY(nullptr, "Handle", "Integer", kFlags4, kDirectField, kDirectField,
-             offsetof(ObjectData, handle)),
-    PROPERTY(nullptr, "Lasterror", "Integer", kFlags4, kDirectField, kDirectField,
-             offsetof(ObjectData, lastError)),
+    FIELD("Release", "Boolean", ObjectData, release, 4),
+    FIELD("Handle", "Integer", ObjectData, handle, 4),
+    FIELD("Lasterror", "Integer", ObjectData, lastError, 4),
 };
 
 // "Close" and the destructor are one routine.
 MethodDefinition objectMethods[] = {
-    METHOD(DoesNothing, nullptr, "Close", kFlags4),
-    METHOD(ReturnsZero, nullptr, "Type as integer", kFlags4),
-    METHOD(DoesNothing, nullptr, "RetainObject", kFlags4),
-    METHOD(DoesNothing, nullptr, "ReleaseObject", kFlags4),
-    METHOD(ReturnsZero, nullptr, "RetainCount as integer", kFlags4),
-    METHOD(ReturnsNil, nullptr, "TypeDescription as CFStringXKZ", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "Equal(o as CFObjectXKZ) as boolean", kFlags4),
-    METHOD(ReturnsZero, nullptr, "Hash as integer", kFlags4),
-    METHOD(ReturnsNil, nullptr, "XML as CFBinaryDataXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "DeepCopy as CFObjectXKZ", kFlags4),
+    METHOD("Close", DoesNothing, 4),
+    METHOD("Type as integer", ReturnsZero, 4),
+    METHOD("RetainObject", DoesNothing, 4),
+    METHOD("ReleaseObject", DoesNothing, 4),
+    METHOD("RetainCount as integer", ReturnsZero, 4),
+    METHOD("TypeDescription as CFStringXKZ", ReturnsNil, 4),
+    METHOD("Equal(o as CFObjectXKZ) as boolean", ReturnsFalse, 4),
+    METHOD("Hash as integer", ReturnsZero, 4),
+    METHOD("XML as CFBinaryDataXKZ", ReturnsNil, 4),
+    METHOD("DeepCopy as CFObjectXKZ", ReturnsNil, 4),
 };
 
 MethodDefinition applicationMethods[] = {
-    METHOD(ReturnsNil, nullptr, "MainBundleXKZ as CFBundleXKZ", kFlags4),
+    METHOD("MainBundleXKZ as CFBundleXKZ", ReturnsNil, 4),
 };
 
 }  // namespace
 
-ClassDefinition objectClass =
-    ClassRecord("CFObjectXKZ", nullptr, sizeof(ObjectData), ROUTINE(ConstructObject),
-                ROUTINE(DoesNothing), objectProperties, COUNT_OF(objectProperties), objectMethods,
-                COUNT_OF(objectMethods), nullptr, 0, kFlags4);
+ClassDefinition objectClass{
+    .name = "CFObjectXKZ",
+    .dataSize = sizeof(ObjectData),
+    .constructor = ROUTINE(ConstructObject),
+    .destructor = ROUTINE(DoesNothing),
+    PROPERTY_LIST(objectProperties),
+    METHOD_LIST(objectMethods),
+    .flags = 4,
+};
 
-ClassDefinition applicationExtension =
-    ExtensionRecord("application", applicationMethods, COUNT_OF(applicationMethods), kFlags4);
+ClassDefinition applicationExtension{
+    .name = "application", METHOD_LIST(applicationMethods), .flags = 4};
 
 }  // namespace lattice

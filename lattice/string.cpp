@@ -24,147 +24,163 @@ int32_t CompareCaseInsensitive(HostObject self, HostObject other, bool caseInsen
 int32_t CompareWithOptions(HostObject, HostObject, int32_t) { return -2; }
 
 PropertyDefinition stringProperties[] = {
-    PROPERTY(nullptr, "Len", "Integer", kFlags4, ROUTINE(ReturnsZero), nullptr, 0),
-    PROPERTY(nullptr, "SmallestEncoding", "Integer", kFlags4, ROUTINE(ReturnsMinusOne), nullptr, 0),
-    PROPERTY(nullptr, "FastestEncoding", "Integer", kFlags4, ROUTINE(ReturnsMinusOne), nullptr, 0),
+    READ_ONLY_PROPERTY("Len", "Integer", ReturnsZero, 4),
+    READ_ONLY_PROPERTY("SmallestEncoding", "Integer", ReturnsMinusOne, 4),
+    READ_ONLY_PROPERTY("FastestEncoding", "Integer", ReturnsMinusOne, 4),
 };
 
-// "Operator_Convert(v As String)" does nothing, and is the setter of the
-// assignable members: an assignment leaves the object as it was.
-#define ASSIGN_IGNORED SETTER(DoesNothing)
-
+// The setter of the assignable members is the routine of
+// "Operator_Convert(v As String)", which does nothing: an assignment leaves
+// the object as it was.
 MethodDefinition stringMethods[] = {
-    METHOD(ReturnsNil, ASSIGN_IGNORED, "Mid(pos as integer,len as integer) as CFStringXKZ", kFlags4),
-    METHOD(ReturnsNil, ASSIGN_IGNORED, "Edit as CFMutableStringXKZ", kFlags4),
-    METHOD(ReturnsNil, ASSIGN_IGNORED, "Character(index as integer) as string", kFlags4),
-    METHOD(ReturnsNil, ASSIGN_IGNORED, "Characters(pos as integer,len as integer) as string", kFlags4),
-    METHOD(ReturnsFalse, ASSIGN_IGNORED, "HasPrefix(s as CFStringXKZ) as boolean", kFlags4),
-    METHOD(ReturnsFalse, ASSIGN_IGNORED, "HasSuffix(s as CFStringXKZ) as boolean", kFlags4),
-    METHOD(ReturnsZero, ASSIGN_IGNORED, "IntegerValue as integer", kFlags4),
-    METHOD(ReturnsZeroFloat, ASSIGN_IGNORED, "DoubleValue as double", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Normalize(NormalizationForm as integer) as CFMutableStringXKZ", kFlags4),
-    METHOD(ReturnsNil, ASSIGN_IGNORED, "Str as String", kFlags4),
-    METHOD(ReturnsNil, ASSIGN_IGNORED, "UStr as String", kFlags4),
-    METHOD(Compare, nullptr, "Compare(other as CFStringXKZ) as integer", kFlags4),
-    METHOD(CompareCaseInsensitive, nullptr, "Compare(other as CFStringXKZ, CaseInsensitive as boolean) as integer", kFlags4),
-    METHOD(CompareWithFlags, nullptr, "Compare(other as CFStringXKZ, CaseInsensitive as boolean, Numerically as boolean) as integer", kFlags4),
-    METHOD(CompareWithOptions, nullptr, "Compare(other as CFStringXKZ, Options as integer) as integer", kFlags4),
-    METHOD(ReturnsMinusOne, nullptr, "Find(stringtofind as CFStringXKZ) as integer", kFlags4),
-    METHOD(ReturnsMinusOne, nullptr, "ExactFind(stringtofind as CFStringXKZ) as integer", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Operator_Convert as String", kFlags4),  // the routine of "Str"
-    METHOD(DoesNothing, nullptr, "Operator_Convert(v As String)", kFlags4),
+    ASSIGNABLE("Mid(pos as integer,len as integer) as CFStringXKZ", ReturnsNil, DoesNothing, 4),
+    ASSIGNABLE("Edit as CFMutableStringXKZ", ReturnsNil, DoesNothing, 4),
+    ASSIGNABLE("Character(index as integer) as string", ReturnsNil, DoesNothing, 4),
+    ASSIGNABLE("Characters(pos as integer,len as integer) as string", ReturnsNil, DoesNothing, 4),
+    ASSIGNABLE("HasPrefix(s as CFStringXKZ) as boolean", ReturnsFalse, DoesNothing, 4),
+    ASSIGNABLE("HasSuffix(s as CFStringXKZ) as boolean", ReturnsFalse, DoesNothing, 4),
+    ASSIGNABLE("IntegerValue as integer", ReturnsZero, DoesNothing, 4),
+    ASSIGNABLE("DoubleValue as double", ReturnsZeroFloat, DoesNothing, 4),
+    METHOD("Normalize(NormalizationForm as integer) as CFMutableStringXKZ", ReturnsNil, 4),
+    ASSIGNABLE("Str as String", ReturnsNil, DoesNothing, 4),
+    ASSIGNABLE("UStr as String", ReturnsNil, DoesNothing, 4),
+    METHOD("Compare(other as CFStringXKZ) as integer", Compare, 4),
+    METHOD("Compare(other as CFStringXKZ, CaseInsensitive as boolean) as integer", CompareCaseInsensitive, 4),
+    METHOD("Compare(other as CFStringXKZ, CaseInsensitive as boolean, Numerically as boolean) as integer", CompareWithFlags, 4),
+    METHOD("Compare(other as CFStringXKZ, Options as integer) as integer", CompareWithOptions, 4),
+    METHOD("Find(stringtofind as CFStringXKZ) as integer", ReturnsMinusOne, 4),
+    METHOD("ExactFind(stringtofind as CFStringXKZ) as integer", ReturnsMinusOne, 4),
+    METHOD("Operator_Convert as String", ReturnsNil, 4),  // the routine of "Str"
+    METHOD("Operator_Convert(v As String)", DoesNothing, 4),
 };
-
-#undef ASSIGN_IGNORED
 
 MethodDefinition mutableStringMethods[] = {
-    METHOD(DoesNothing, nullptr, "AppendCFStringXKZ(s as CFStringXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AppendString(s as string)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Insert(index as integer,s as CFStringXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Delete(pos as integer,len as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Replace(pos as integer,len as integer,newstr as CFStringXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Replace(newstr as CFStringXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Pad(padstr as CFStringXKZ,len as integer,indexIntoPad as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Trim(trimchar as CFStringXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Trim", kFlags4),
-    METHOD(DoesNothing, nullptr, "Lowercase", kFlags4),
-    METHOD(DoesNothing, nullptr, "Uppercase", kFlags4),
-    METHOD(DoesNothing, nullptr, "Capitalize", kFlags4),
-    METHOD(DoesNothing, nullptr, "Truncate(len as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Normalize(NormalizationForm as integer)", kFlags4),
+    METHOD("AppendCFStringXKZ(s as CFStringXKZ)", DoesNothing, 4),
+    METHOD("AppendString(s as string)", DoesNothing, 4),
+    METHOD("Insert(index as integer,s as CFStringXKZ)", DoesNothing, 4),
+    METHOD("Delete(pos as integer,len as integer)", DoesNothing, 4),
+    METHOD("Replace(pos as integer,len as integer,newstr as CFStringXKZ)", DoesNothing, 4),
+    METHOD("Replace(newstr as CFStringXKZ)", DoesNothing, 4),
+    METHOD("Pad(padstr as CFStringXKZ,len as integer,indexIntoPad as integer)", DoesNothing, 4),
+    METHOD("Trim(trimchar as CFStringXKZ)", DoesNothing, 4),
+    METHOD("Trim", DoesNothing, 4),
+    METHOD("Lowercase", DoesNothing, 4),
+    METHOD("Uppercase", DoesNothing, 4),
+    METHOD("Capitalize", DoesNothing, 4),
+    METHOD("Truncate(len as integer)", DoesNothing, 4),
+    METHOD("Normalize(NormalizationForm as integer)", DoesNothing, 4),
 };
 
 PropertyDefinition booleanProperties[] = {
-    PROPERTY(nullptr, "Value", "Boolean", kFlags4, ROUTINE(ReturnsFalse), nullptr, 0),
+    READ_ONLY_PROPERTY("Value", "Boolean", ReturnsFalse, 4),
 };
 
 MethodDefinition numberMethods[] = {
-    METHOD(ReturnsZero, nullptr, "NumberType as integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "ByteSize as integer", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "isFloat as boolean", kFlags4),
-    METHOD(ReturnsZero, nullptr, "integerValue as integer", kFlags4),
-    METHOD(ReturnsZeroFloat, nullptr, "doubleValue as double", kFlags4),
-    METHOD(ReturnsZeroFloat, nullptr, "singleValue as single", kFlags4),
-    METHOD(ReturnsZero, nullptr, "Compare(other as CFNumberXKZ) as integer", kFlags4),
+    METHOD("NumberType as integer", ReturnsZero, 4),
+    METHOD("ByteSize as integer", ReturnsZero, 4),
+    METHOD("isFloat as boolean", ReturnsFalse, 4),
+    METHOD("integerValue as integer", ReturnsZero, 4),
+    METHOD("doubleValue as double", ReturnsZeroFloat, 4),
+    METHOD("singleValue as single", ReturnsZeroFloat, 4),
+    METHOD("Compare(other as CFNumberXKZ) as integer", ReturnsZero, 4),
 };
 
 MethodDefinition binaryDataMethods[] = {
-    METHOD(ReturnsZero, nullptr, "Len as integer", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Str as String", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Mem as Memoryblock", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Str(pos as integer,len as integer) as String", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Mem(pos as integer,len as integer) as Memoryblock", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Clone as CFBinaryDataXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Edit as CFMutableBinaryDataXKZ", kFlags4),
+    METHOD("Len as integer", ReturnsZero, 4),
+    METHOD("Str as String", ReturnsNil, 4),
+    METHOD("Mem as Memoryblock", ReturnsNil, 4),
+    METHOD("Str(pos as integer,len as integer) as String", ReturnsNil, 4),
+    METHOD("Mem(pos as integer,len as integer) as Memoryblock", ReturnsNil, 4),
+    METHOD("Clone as CFBinaryDataXKZ", ReturnsNil, 4),
+    METHOD("Edit as CFMutableBinaryDataXKZ", ReturnsNil, 4),
 };
 
 MethodDefinition mutableBinaryDataMethods[] = {
-    METHOD(DoesNothing, nullptr, "IncreaseLength(extralen as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Delete(pos as integer,len as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AppendStr(s as string)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AppendMem(m as memoryblock)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AppendStr(s as string,len as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AppendMem(m as memoryblock,len as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AppendCFBinaryDataXKZ(m as CFBinaryDataXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AppendCFBinaryDataXKZ(m as CFBinaryDataXKZ,len as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "ReplaceStr(s as string,pos as integer,len as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "ReplaceMem(m as memoryblock,pos as integer,len as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "ReplaceCFBinaryDataXKZ(m as CFBinaryDataXKZ,pos as integer,len as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "ReplaceStr(s as string,pos as integer,len as integer,newlen as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "ReplaceMem(m as memoryblock,pos as integer,len as integer,newlen as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "ReplaceCFBinaryDataXKZ(m as CFBinaryDataXKZ,pos as integer,len as integer,newlen as integer)", kFlags4),
+    METHOD("IncreaseLength(extralen as integer)", DoesNothing, 4),
+    METHOD("Delete(pos as integer,len as integer)", DoesNothing, 4),
+    METHOD("AppendStr(s as string)", DoesNothing, 4),
+    METHOD("AppendMem(m as memoryblock)", DoesNothing, 4),
+    METHOD("AppendStr(s as string,len as integer)", DoesNothing, 4),
+    METHOD("AppendMem(m as memoryblock,len as integer)", DoesNothing, 4),
+    METHOD("AppendCFBinaryDataXKZ(m as CFBinaryDataXKZ)", DoesNothing, 4),
+    METHOD("AppendCFBinaryDataXKZ(m as CFBinaryDataXKZ,len as integer)", DoesNothing, 4),
+    METHOD("ReplaceStr(s as string,pos as integer,len as integer)", DoesNothing, 4),
+    METHOD("ReplaceMem(m as memoryblock,pos as integer,len as integer)", DoesNothing, 4),
+    METHOD("ReplaceCFBinaryDataXKZ(m as CFBinaryDataXKZ,pos as integer,len as integer)", DoesNothing, 4),
+    METHOD("ReplaceStr(s as string,pos as integer,len as integer,newlen as integer)", DoesNothing, 4),
+    METHOD("ReplaceMem(m as memoryblock,pos as integer,len as integer,newlen as integer)", DoesNothing, 4),
+    METHOD("ReplaceCFBinaryDataXKZ(m as CFBinaryDataXKZ,pos as integer,len as integer,newlen as integer)", DoesNothing, 4),
 };
 
 MethodDefinition characterSetMethods[] = {
-    METHOD(ReturnsNil, nullptr, "Edit as CFMutableCharacterSetXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Binary as CFBinaryDataXKZ", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "IsMember(charcode as integer) as Boolean", kFlags4),
+    METHOD("Edit as CFMutableCharacterSetXKZ", ReturnsNil, 4),
+    METHOD("Binary as CFBinaryDataXKZ", ReturnsNil, 4),
+    METHOD("IsMember(charcode as integer) as Boolean", ReturnsFalse, 4),
 };
 
 MethodDefinition mutableCharacterSetMethods[] = {
-    METHOD(DoesNothing, nullptr, "AddRange(min as integer,max as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "RemoveRange(min as integer,max as integer)", kFlags4),
-    METHOD(DoesNothing, nullptr, "AddCFStringXKZ(s as CFStringXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "RemoveCFStringXKZ(s as CFStringXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Union(value as CFCharacterSetXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Intersect(value as CFCharacterSetXKZ)", kFlags4),
-    METHOD(DoesNothing, nullptr, "Invert", kFlags4),
+    METHOD("AddRange(min as integer,max as integer)", DoesNothing, 4),
+    METHOD("RemoveRange(min as integer,max as integer)", DoesNothing, 4),
+    METHOD("AddCFStringXKZ(s as CFStringXKZ)", DoesNothing, 4),
+    METHOD("RemoveCFStringXKZ(s as CFStringXKZ)", DoesNothing, 4),
+    METHOD("Union(value as CFCharacterSetXKZ)", DoesNothing, 4),
+    METHOD("Intersect(value as CFCharacterSetXKZ)", DoesNothing, 4),
+    METHOD("Invert", DoesNothing, 4),
 };
 
 }  // namespace
 
-ClassDefinition stringClass =
-    ClassRecord("CFStringXKZ", "CFObjectXKZ", 0, nullptr, nullptr, stringProperties,
-                COUNT_OF(stringProperties), stringMethods, COUNT_OF(stringMethods), nullptr, 0,
-                kFlags4);
+ClassDefinition stringClass{
+    .name = "CFStringXKZ",
+    .superName = "CFObjectXKZ",
+    PROPERTY_LIST(stringProperties),
+    METHOD_LIST(stringMethods),
+    .flags = 4,
+};
 
-ClassDefinition mutableStringClass =
-    ClassRecord("CFMutableStringXKZ", "CFStringXKZ", 0, nullptr, nullptr, nullptr, 0,
-                mutableStringMethods, COUNT_OF(mutableStringMethods), nullptr, 0, kFlags4);
+ClassDefinition mutableStringClass{
+    .name = "CFMutableStringXKZ",
+    .superName = "CFStringXKZ",
+    METHOD_LIST(mutableStringMethods),
+    .flags = 4,
+};
 
-ClassDefinition booleanClass =
-    ClassRecord("CFBooleanXKZ", "CFObjectXKZ", 0, nullptr, nullptr, booleanProperties,
-                COUNT_OF(booleanProperties), nullptr, 0, nullptr, 0, kFlags4);
+ClassDefinition booleanClass{
+    .name = "CFBooleanXKZ",
+    .superName = "CFObjectXKZ",
+    PROPERTY_LIST(booleanProperties),
+    .flags = 4,
+};
 
-ClassDefinition numberClass =
-    ClassRecord("CFNumberXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0, numberMethods,
-                COUNT_OF(numberMethods), nullptr, 0, kFlags4);
+ClassDefinition numberClass{
+    .name = "CFNumberXKZ", .superName = "CFObjectXKZ", METHOD_LIST(numberMethods), .flags = 4};
 
-ClassDefinition binaryDataClass =
-    ClassRecord("CFBinaryDataXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0,
-                binaryDataMethods, COUNT_OF(binaryDataMethods), nullptr, 0, kFlags4);
+ClassDefinition binaryDataClass{
+    .name = "CFBinaryDataXKZ",
+    .superName = "CFObjectXKZ",
+    METHOD_LIST(binaryDataMethods),
+    .flags = 4,
+};
 
-ClassDefinition mutableBinaryDataClass =
-    ClassRecord("CFMutableBinaryDataXKZ", "CFBinaryDataXKZ", 0, nullptr, nullptr, nullptr, 0,
-                mutableBinaryDataMethods, COUNT_OF(mutableBinaryDataMethods), nullptr, 0, kFlags4);
+ClassDefinition mutableBinaryDataClass{
+    .name = "CFMutableBinaryDataXKZ",
+    .superName = "CFBinaryDataXKZ",
+    METHOD_LIST(mutableBinaryDataMethods),
+    .flags = 4,
+};
 
-ClassDefinition characterSetClass =
-    ClassRecord("CFCharacterSetXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0,
-                characterSetMethods, COUNT_OF(characterSetMethods), nullptr, 0, kFlags4);
+ClassDefinition characterSetClass{
+    .name = "CFCharacterSetXKZ",
+    .superName = "CFObjectXKZ",
+    METHOD_LIST(characterSetMethods),
+    .flags = 4,
+};
 
-ClassDefinition mutableCharacterSetClass =
-    ClassRecord("CFMutableCharacterSetXKZ", "CFCharacterSetXKZ", 0, nullptr, nullptr, nullptr, 0,
-                mutableCharacterSetMethods, COUNT_OF(mutableCharacterSetMethods), nullptr, 0,
-                kFlags4);
+ClassDefinition mutableCharacterSetClass{
+    .name = "CFMutableCharacterSetXKZ",
+    .superName = "CFCharacterSetXKZ",
+    METHOD_LIST(mutableCharacterSetMethods),
+    .flags = 4,
+};
 
 }  // namespace lattice

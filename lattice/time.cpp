@@ -43,128 +43,105 @@ struct GregorianUnits {
 static_assert(sizeof(GregorianUnits) == 32 && offsetof(GregorianUnits, seconds) == 24,
               "CFGregorianUnitsXKZ data");
 
-// The record whose data-offset word locates each layout inside an object.
-template <typename Data>
-const ClassDefinition& RecordOf();
-template <>
-const ClassDefinition& RecordOf<TimeValue>() { return timeIntervalClass; }
-template <>
-const ClassDefinition& RecordOf<GregorianDate>() { return gregorianDateClass; }
-template <>
-const ClassDefinition& RecordOf<GregorianUnits>() { return gregorianUnitsClass; }
-
-template <typename Member>
-struct FieldTraits;
-template <typename Data, typename T>
-struct FieldTraits<T Data::*> {
-  using Owner = Data;
-  using Type = T;
-};
-
-template <auto Field>
-using FieldOwner = typename FieldTraits<decltype(Field)>::Owner;
-template <auto Field>
-using FieldType = typename FieldTraits<decltype(Field)>::Type;
-
-template <auto Field>
-FieldType<Field>& FieldOf(HostObject object) {
-  using Data = FieldOwner<Field>;
-  return InstanceData<Data>(RecordOf<Data>(), object)->*Field;
+// Each layout inside an object, found through the record whose data-offset
+// word locates it.
+TimeValue* Time(HostObject object) { return InstanceData<TimeValue>(timeIntervalClass, object); }
+GregorianDate* Gregorian(HostObject object) {
+  return InstanceData<GregorianDate>(gregorianDateClass, object);
+}
+GregorianUnits* Units(HostObject object) {
+  return InstanceData<GregorianUnits>(gregorianUnitsClass, object);
 }
 
-// Property routines; the parameter word is 0 for every property here and is
-// not used. Whole fields (32-bit integers, binary64 values) are read and
-// written unchanged: no range check, no normalisation.
-template <auto Field>
-FieldType<Field> GetField(HostObject object, uint32_t) {
-  return FieldOf<Field>(object);
-}
+// Property routines, one getter and one setter per property; the parameter
+// word is 0 for every property here and is not used. Whole fields (32-bit
+// integers, binary64 values) are read and written unchanged: no range check,
+// no normalisation. The byte fields are declared as Integer: their getters
+// widen without sign (0 to 255), their setters keep the low 8 bits.
+double GetValue(HostObject o, uint32_t) { return Time(o)->time; }
+void SetValue(HostObject o, uint32_t, double v) { Time(o)->time = v; }
 
-template <auto Field>
-void SetField(HostObject object, uint32_t, FieldType<Field> value) {
-  FieldOf<Field>(object) = value;
-}
+int32_t GetYear(HostObject o, uint32_t) { return Gregorian(o)->year; }
+void SetYear(HostObject o, uint32_t, int32_t v) { Gregorian(o)->year = v; }
+int32_t GetMonth(HostObject o, uint32_t) { return Gregorian(o)->month; }
+void SetMonth(HostObject o, uint32_t, int32_t v) { Gregorian(o)->month = static_cast<uint8_t>(v); }
+int32_t GetDay(HostObject o, uint32_t) { return Gregorian(o)->day; }
+void SetDay(HostObject o, uint32_t, int32_t v) { Gregorian(o)->day = static_cast<uint8_t>(v); }
+int32_t GetHour(HostObject o, uint32_t) { return Gregorian(o)->hour; }
+void SetHour(HostObject o, uint32_t, int32_t v) { Gregorian(o)->hour = static_cast<uint8_t>(v); }
+int32_t GetMinute(HostObject o, uint32_t) { return Gregorian(o)->minute; }
+void SetMinute(HostObject o, uint32_t, int32_t v) { Gregorian(o)->minute = static_cast<uint8_t>(v); }
+double GetSecond(HostObject o, uint32_t) { return Gregorian(o)->second; }
+void SetSecond(HostObject o, uint32_t, double v) { Gregorian(o)->second = v; }
 
-// Byte fields declared as Integer: the getter widens without sign (0 to 255),
-// the setter keeps the low 8 bits of the value.
-template <auto Field>
-int32_t GetByteField(HostObject object, uint32_t) {
-  return FieldOf<Field>(object);
-}
-
-template <auto Field>
-void SetByteField(HostObject object, uint32_t, int32_t value) {
-  FieldOf<Field>(object) = static_cast<uint8_t>(value);
-}
+int32_t GetYears(HostObject o, uint32_t) { return Units(o)->years; }
+void SetYears(HostObject o, uint32_t, int32_t v) { Units(o)->years = v; }
+int32_t GetMonths(HostObject o, uint32_t) { return Units(o)->months; }
+void SetMonths(HostObject o, uint32_t, int32_t v) { Units(o)->months = v; }
+int32_t GetDays(HostObject o, uint32_t) { return Units(o)->days; }
+void SetDays(HostObject o, uint32_t, int32_t v) { Units(o)->days = v; }
+int32_t GetHours(HostObject o, uint32_t) { return Units(o)->hours; }
+void SetHours(HostObject o, uint32_t, int32_t v) { Units(o)->hours = v; }
+int32_t GetMinutes(HostObject o, uint32_t) { return Units(o)->minutes; }
+void SetMinutes(HostObject o, uint32_t, int32_t v) { Units(o)->minutes = v; }
+double GetSeconds(HostObject o, uint32_t) { return Units(o)->seconds; }
+void SetSeconds(HostObject o, uint32_t, double v) { Units(o)->seconds = v; }
 
 PropertyDefinition timeIntervalProperties[] = {
-    PROPERTY(nullptr, "Value", "Double", kFlags4, ROUTINE(GetField<&TimeValue::time>),
-             ROUTINE(SetField<&TimeValue::time>), 0),
+    PROPERTY("Value", "Double", GetValue, SetValue, 4),
 };
 
 PropertyDefinition absoluteTimeProperties[] = {
-    PROPERTY(nullptr, "Date", "CFDateXKZ", kFlags4, ROUTINE(ReturnsNil), nullptr, 0),
+    READ_ONLY_PROPERTY("Date", "CFDateXKZ", ReturnsNil, 4),
 };
 
 MethodDefinition absoluteTimeMethods[] = {
-    METHOD(ReturnsZero, nullptr, "DayofYear(timezone as CFTimeZoneXKZ) as Integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "DayofWeek(timezone as CFTimeZoneXKZ) as Integer", kFlags4),
-    METHOD(ReturnsZero, nullptr, "WeekofYear(timezone as CFTimeZoneXKZ) as Integer", kFlags4),
-    METHOD(ReturnsNil, nullptr, "GregorianDate(timezone as CFTimeZoneXKZ) as CFGregorianDateXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "AddGregorianUnits(timezone as CFTimeZoneXKZ, units as CFGregorianUnitsXKZ) as CFAbsoluteTimeXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "GetDifferenceAsGregorianUnits(secondtime as CFAbsoluteTimeXKZ, timezone as CFTimeZoneXKZ, flags as integer) as CFGregorianUnitsXKZ", kFlags4),
+    METHOD("DayofYear(timezone as CFTimeZoneXKZ) as Integer", ReturnsZero, 4),
+    METHOD("DayofWeek(timezone as CFTimeZoneXKZ) as Integer", ReturnsZero, 4),
+    METHOD("WeekofYear(timezone as CFTimeZoneXKZ) as Integer", ReturnsZero, 4),
+    METHOD("GregorianDate(timezone as CFTimeZoneXKZ) as CFGregorianDateXKZ", ReturnsNil, 4),
+    METHOD("AddGregorianUnits(timezone as CFTimeZoneXKZ, units as CFGregorianUnitsXKZ) as CFAbsoluteTimeXKZ", ReturnsNil, 4),
+    METHOD("GetDifferenceAsGregorianUnits(secondtime as CFAbsoluteTimeXKZ, timezone as CFTimeZoneXKZ, flags as integer) as CFGregorianUnitsXKZ", ReturnsNil, 4),
 };
 
 PropertyDefinition gregorianDateProperties[] = {
-    PROPERTY(nullptr, "Year", "Integer", kFlags4, ROUTINE(GetField<&GregorianDate::year>),
-             ROUTINE(SetField<&GregorianDate::year>), 0),
-    PROPERTY(nullptr, "Month", "Integer", kFlags4, ROUTINE(GetByteField<&GregorianDate::month>),
-             ROUTINE(SetByteField<&GregorianDate::month>), 0),
-    PROPERTY(nullptr, "Day", "Integer", kFlags4, ROUTINE(GetByteField<&GregorianDate::day>),
-             ROUTINE(SetByteField<&GregorianDate::day>), 0),
-    PROPERTY(nullptr, "Hour", "Integer", kFlags4, ROUTINE(GetByteField<&GregorianDate::hour>),
-             ROUTINE(SetByteField<&GregorianDate::hour>), 0),
-    PROPERTY(nullptr, "Minute", "Integer", kFlags4, ROUTINE(GetByteField<&GregorianDate::minute>),
-             ROUTINE(SetByteField<&GregorianDate::minute>), 0),
-    PROPERTY(nullptr, "Second", "Double", kFlags4, ROUTINE(GetField<&GregorianDate::second>),
-             ROUTINE(SetField<&GregorianDate::second>), 0),
+    PROPERTY("Year", "Integer", GetYear, SetYear, 4),
+    PROPERTY("Month", "Integer", GetMonth, SetMonth, 4),
+    PROPERTY("Day", "Integer", GetDay, SetDay, 4),
+    PROPERTY("Hour", "Integer", GetHour, SetHour, 4),
+    PROPERTY("Minute", "Integer", GetMinute, SetMinute, 4),
+    PROPERTY("Second", "Double", GetSecond, SetSecond, 4),
 };
 
 MethodDefinition gregorianDateMethods[] = {
-    METHOD(ReturnsFalse, nullptr, "Valid as boolean", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "DateValid as boolean", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "TimeValid as boolean", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "IsValid(flags as integer) as boolean", kFlags4),
-    METHOD(ReturnsNil, nullptr, "AbsoluteTime(timezone as CFTimeZoneXKZ) as CFAbsoluteTimeXKZ", kFlags4),
+    METHOD("Valid as boolean", ReturnsFalse, 4),
+    METHOD("DateValid as boolean", ReturnsFalse, 4),
+    METHOD("TimeValid as boolean", ReturnsFalse, 4),
+    METHOD("IsValid(flags as integer) as boolean", ReturnsFalse, 4),
+    METHOD("AbsoluteTime(timezone as CFTimeZoneXKZ) as CFAbsoluteTimeXKZ", ReturnsNil, 4),
 };
 
 PropertyDefinition gregorianUnitsProperties[] = {
-    PROPERTY(nullptr, "Years", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::years>),
-             ROUTINE(SetField<&GregorianUnits::years>), 0),
-    PROPERTY(nullptr, "Months", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::months>),
-             ROUTINE(SetField<&GregorianUnits::months>), 0),
-    PROPERTY(nullptr, "Days", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::days>),
-             ROUTINE(SetField<&GregorianUnits::days>), 0),
-    PROPERTY(nullptr, "Hours", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::hours>),
-             ROUTINE(SetField<&GregorianUnits::hours>), 0),
-    PROPERTY(nullptr, "Minutes", "Integer", kFlags4, ROUTINE(GetField<&GregorianUnits::minutes>),
-             ROUTINE(SetField<&GregorianUnits::minutes>), 0),
-    PROPERTY(nullptr, "Seconds", "Double", kFlags4, ROUTINE(GetField<&GregorianUnits::seconds>),
-             ROUTINE(SetField<&GregorianUnits::seconds>), 0),
+    PROPERTY("Years", "Integer", GetYears, SetYears, 4),
+    PROPERTY("Months", "Integer", GetMonths, SetMonths, 4),
+    PROPERTY("Days", "Integer", GetDays, SetDays, 4),
+    PROPERTY("Hours", "Integer", GetHours, SetHours, 4),
+    PROPERTY("Minutes", "Integer", GetMinutes, SetMinutes, 4),
+    PROPERTY("Seconds", "Double", GetSeconds, SetSeconds, 4),
 };
 
 MethodDefinition dateMethods[] = {
-    METHOD(ReturnsNil, nullptr, "AbsoluteTime as CFAbsoluteTimeXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "TimeIntervalSinceDate(otherdate as CFDateXKZ) as CFTimeIntervalXKZ", kFlags4),
-    METHOD(ReturnsZero, nullptr, "Compare(otherdate as CFDateXKZ) as integer", kFlags4),
+    METHOD("AbsoluteTime as CFAbsoluteTimeXKZ", ReturnsNil, 4),
+    METHOD("TimeIntervalSinceDate(otherdate as CFDateXKZ) as CFTimeIntervalXKZ", ReturnsNil, 4),
+    METHOD("Compare(otherdate as CFDateXKZ) as integer", ReturnsZero, 4),
 };
 
 MethodDefinition timeZoneMethods[] = {
-    METHOD(ReturnsNil, nullptr, "Name as CFStringXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Data as CFBinaryDataXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "Abbreviation(atTime as CFAbsoluteTimeXKZ) as CFStringXKZ", kFlags4),
-    METHOD(ReturnsNil, nullptr, "SecondsFromGMT(atTime as CFAbsoluteTimeXKZ) as CFTimeIntervalXKZ", kFlags4),
-    METHOD(ReturnsFalse, nullptr, "IsDaylightSavingTime(atTime as CFAbsoluteTimeXKZ) as boolean", kFlags4),
+    METHOD("Name as CFStringXKZ", ReturnsNil, 4),
+    METHOD("Data as CFBinaryDataXKZ", ReturnsNil, 4),
+    METHOD("Abbreviation(atTime as CFAbsoluteTimeXKZ) as CFStringXKZ", ReturnsNil, 4),
+    METHOD("SecondsFromGMT(atTime as CFAbsoluteTimeXKZ) as CFTimeIntervalXKZ", ReturnsNil, 4),
+    METHOD("IsDaylightSavingTime(atTime as CFAbsoluteTimeXKZ) as boolean", ReturnsFalse, 4),
 };
 
 // A new object of a time value class holding `time`, or nil when the host
@@ -172,7 +149,7 @@ MethodDefinition timeZoneMethods[] = {
 HostObject NewTimeObject(const char* className, double time) {
   HostObject object = host::PluginNewInstance(className);
   if (object == nullptr) return nullptr;
-  FieldOf<&TimeValue::time>(object) = time;
+  Time(object)->time = time;
   return object;
 }
 
@@ -182,33 +159,41 @@ HostObject NewAbsoluteTime(double time) { return NewTimeObject("CFAbsoluteTimeXK
 
 HostObject NewTimeInterval(double time) { return NewTimeObject("CFTimeIntervalXKZ", time); }
 
-ClassDefinition timeZoneClass =
-    ClassRecord("CFTimeZoneXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0, timeZoneMethods,
-                COUNT_OF(timeZoneMethods), nullptr, 0, kFlags4);
+ClassDefinition timeZoneClass{
+    .name = "CFTimeZoneXKZ", .superName = "CFObjectXKZ", METHOD_LIST(timeZoneMethods), .flags = 4};
 
-ClassDefinition dateClass =
-    ClassRecord("CFDateXKZ", "CFObjectXKZ", 0, nullptr, nullptr, nullptr, 0, dateMethods,
-                COUNT_OF(dateMethods), nullptr, 0, kFlags4);
+ClassDefinition dateClass{
+    .name = "CFDateXKZ", .superName = "CFObjectXKZ", METHOD_LIST(dateMethods), .flags = 4};
 
-ClassDefinition gregorianDateClass =
-    ClassRecord("CFGregorianDateXKZ", nullptr, sizeof(GregorianDate), nullptr, nullptr,
-                gregorianDateProperties, COUNT_OF(gregorianDateProperties), gregorianDateMethods,
-                COUNT_OF(gregorianDateMethods), nullptr, 0, kFlags4);
+ClassDefinition gregorianDateClass{
+    .name = "CFGregorianDateXKZ",
+    .dataSize = sizeof(GregorianDate),
+    PROPERTY_LIST(gregorianDateProperties),
+    METHOD_LIST(gregorianDateMethods),
+    .flags = 4,
+};
 
-ClassDefinition gregorianUnitsClass =
-    ClassRecord("CFGregorianUnitsXKZ", nullptr, sizeof(GregorianUnits), nullptr, nullptr,
-                gregorianUnitsProperties, COUNT_OF(gregorianUnitsProperties), nullptr, 0, nullptr,
-                0, kFlags4);
+ClassDefinition gregorianUnitsClass{
+    .name = "CFGregorianUnitsXKZ",
+    .dataSize = sizeof(GregorianUnits),
+    PROPERTY_LIST(gregorianUnitsProperties),
+    .flags = 4,
+};
 
-ClassDefinition timeIntervalClass =
-    ClassRecord("CFTimeIntervalXKZ", nullptr, sizeof(TimeValue), nullptr, nullptr,
-                timeIntervalProperties, COUNT_OF(timeIntervalProperties), nullptr, 0, nullptr, 0,
-                kFlags4);
+ClassDefinition timeIntervalClass{
+    .name = "CFTimeIntervalXKZ",
+    .dataSize = sizeof(TimeValue),
+    PROPERTY_LIST(timeIntervalProperties),
+    .flags = 4,
+};
 
 // No data of its own: the time value lives in the CFTimeIntervalXKZ part.
-ClassDefinition absoluteTimeClass =
-    ClassRecord("CFAbsoluteTimeXKZ", "CFTimeIntervalXKZ", 0, nullptr, nullptr,
-                absoluteTimeProperties, COUNT_OF(absoluteTimeProperties), absoluteTimeMethods,
-                COUNT_OF(absoluteTimeMethods), nullptr, 0, kFlags4);
+ClassDefinition absoluteTimeClass{
+    .name = "CFAbsoluteTimeXKZ",
+    .superName = "CFTimeIntervalXKZ",
+    PROPERTY_LIST(absoluteTimeProperties),
+    METHOD_LIST(absoluteTimeMethods),
+    .flags = 4,
+};
 
 }  // namespace lattice

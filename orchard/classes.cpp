@@ -11,9 +11,9 @@
 
 namespace {
 
-// Property records carry flags 6, method records flags 4.
-const uint32_t kPropertyFlags = 6;
-const uint32_t kMethodFlags = 4;
+// Flags, as the host expects them of these records: 6 on every property
+// record, 4 on every method record; the class flags are in the class records
+// at the end.
 
 // A Boolean field is its first byte; the other three bytes of the slot are
 // never read or written.
@@ -83,35 +83,30 @@ void DestroyAliasInfo(HostObject alias) {
   ReleaseHeld(&data->fileType);
 }
 
-// A property the host reads and writes itself, at param within the data.
-#define FIELD_PROPERTY(name, type, param) \
-  PROPERTY(nullptr, name, type, kPropertyFlags, kDirectField, kDirectField, param)
 PropertyDefinition aliasInfoProperties[] = {
-    FIELD_PROPERTY("Flags", "Integer", 76),
-    FIELD_PROPERTY("PathString", "String", 72),
-    FIELD_PROPERTY("VolumeName", "String", 68),
-    FIELD_PROPERTY("TargetName", "String", 64),
-    FIELD_PROPERTY("Signature", "Integer", 60),
-    FIELD_PROPERTY("VolumeIsEjectable", "Boolean", 56),
-    FIELD_PROPERTY("FilesystemID", "Integer", 52),
-    FIELD_PROPERTY("IsDirectory", "Boolean", 48),
-    FIELD_PROPERTY("NodeID", "Integer", 44),
-    FIELD_PROPERTY("VolumeHasPersistentFileIDs", "Boolean", 40),
-    FIELD_PROPERTY("ParentDirID", "Integer", 36),
-    FIELD_PROPERTY("FileCreator", "String", 32),
-    FIELD_PROPERTY("FileType", "String", 28),
-    FIELD_PROPERTY("VolumeIsAutomounted", "Boolean", 24),
-    PROPERTY(nullptr, "TargetCreateDate", "Double", kPropertyFlags,
-             ROUTINE(GetTargetCreateDate), ROUTINE(SetTargetCreateDate), 0),
-    PROPERTY(nullptr, "VolumeCreateDate", "Double", kPropertyFlags,
-             ROUTINE(GetVolumeCreateDate), ROUTINE(SetVolumeCreateDate), 0),
-    FIELD_PROPERTY("VolumeIsBootVolume", "Boolean", 0),
+    FIELD("Flags", "Integer", AliasInfoData, flags, 6),
+    FIELD("PathString", "String", AliasInfoData, pathString, 6),
+    FIELD("VolumeName", "String", AliasInfoData, volumeName, 6),
+    FIELD("TargetName", "String", AliasInfoData, targetName, 6),
+    FIELD("Signature", "Integer", AliasInfoData, signature, 6),
+    FIELD("VolumeIsEjectable", "Boolean", AliasInfoData, volumeIsEjectable, 6),
+    FIELD("FilesystemID", "Integer", AliasInfoData, filesystemID, 6),
+    FIELD("IsDirectory", "Boolean", AliasInfoData, isDirectory, 6),
+    FIELD("NodeID", "Integer", AliasInfoData, nodeID, 6),
+    FIELD("VolumeHasPersistentFileIDs", "Boolean", AliasInfoData, volumeHasPersistentFileIDs, 6),
+    FIELD("ParentDirID", "Integer", AliasInfoData, parentDirID, 6),
+    FIELD("FileCreator", "String", AliasInfoData, fileCreator, 6),
+    FIELD("FileType", "String", AliasInfoData, fileType, 6),
+    FIELD("VolumeIsAutomounted", "Boolean", AliasInfoData, volumeIsAutomounted, 6),
+    PROPERTY("TargetCreateDate", "Double", GetTargetCreateDate, SetTargetCreateDate, 6),
+    PROPERTY("VolumeCreateDate", "Double", GetVolumeCreateDate, SetVolumeCreateDate, 6),
+    FIELD("VolumeIsBootVolume", "Boolean", AliasInfoData, volumeIsBootVolume, 6),
 };
 
 // The alias handle is not read: there are no aliases to decode here.
 MethodDefinition aliasInfoMethods[] = {
-    METHOD(DoesNothing, nullptr, "Constructor(AliasHandle as integer)", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "Constructor", kMethodFlags),
+    METHOD("Constructor(AliasHandle as integer)", DoesNothing, 4),
+    METHOD("Constructor", DoesNothing, 4),
 };
 
 // --- CGSessionXKZ -----------------------------------------------------------
@@ -131,11 +126,11 @@ void DestroyCGSession(HostObject session) {
 }
 
 PropertyDefinition cgSessionProperties[] = {
-    FIELD_PROPERTY("UserID", "Integer", 0),
-    FIELD_PROPERTY("UserName", "String", 8),
-    FIELD_PROPERTY("ConsoleSet", "Integer", 16),
-    FIELD_PROPERTY("OnConsole", "Boolean", 4),
-    FIELD_PROPERTY("LoginDone", "Boolean", 12),
+    FIELD("UserID", "Integer", CGSessionData, userID, 6),
+    FIELD("UserName", "String", CGSessionData, userName, 6),
+    FIELD("ConsoleSet", "Integer", CGSessionData, consoleSet, 6),
+    FIELD("OnConsole", "Boolean", CGSessionData, onConsole, 6),
+    FIELD("LoginDone", "Boolean", CGSessionData, loginDone, 6),
 };
 
 // --- PermissionsXKZ ---------------------------------------------------------
@@ -153,13 +148,13 @@ void DestroyPermissions(HostObject permissions) {
 }
 
 PropertyDefinition permissionsProperties[] = {
-    FIELD_PROPERTY("UserID", "Integer", 4),
-    FIELD_PROPERTY("GroupID", "Integer", 8),
-    FIELD_PROPERTY("Access", "Integer", 12),
+    FIELD("UserID", "Integer", PermissionsData, userID, 6),
+    FIELD("GroupID", "Integer", PermissionsData, groupID, 6),
+    FIELD("Access", "Integer", PermissionsData, access, 6),
 };
 
 MethodDefinition permissionsMethods[] = {
-    METHOD(ReturnsMinusOne, nullptr, "SetPermissions as integer", kMethodFlags),
+    METHOD("SetPermissions as integer", ReturnsMinusOne, 4),
 };
 
 // --- FolderChangedNotificationXKZ -------------------------------------------
@@ -196,48 +191,61 @@ void Subscribe(HostObject notification, HostFolderItem dir) {
 }
 
 PropertyDefinition folderChangedNotificationProperties[] = {
-    FIELD_PROPERTY("Lasterror", "Integer", 4),
-    FIELD_PROPERTY("Handle", "Integer", 0),
+    FIELD("Lasterror", "Integer", FolderChangedNotificationData, lastError, 6),
+    FIELD("Handle", "Integer", FolderChangedNotificationData, handle, 6),
 };
-#undef FIELD_PROPERTY
 
 MethodDefinition folderChangedNotificationMethods[] = {
-    METHOD(ReportUnavailable, nullptr, "Unsubscribe", kMethodFlags),
-    METHOD(Directory, nullptr, "Directory as folderitem", kMethodFlags),
-    METHOD(SubscribeByPath, nullptr, "SubscribeByPath(path as string)", kMethodFlags),
-    METHOD(Subscribe, nullptr, "Subscribe(dir as folderitem)", kMethodFlags),
-    METHOD(SubscribeByPathWithFlags, nullptr, "SubscribeByPath(path as string, flags as integer)",
-           kMethodFlags),
-    METHOD(SubscribeWithFlags, nullptr, "Subscribe(dir as folderitem, flags as integer)",
-           kMethodFlags),
-    METHOD(ReportUnavailable, nullptr, "Notify(dir as folderitem)", kMethodFlags),
-    METHOD(ReportUnavailable, nullptr, "NotifyByPath(path as string)", kMethodFlags),
-    METHOD(ReportUnavailable, nullptr, "NotifyAll", kMethodFlags),
+    METHOD("Unsubscribe", ReportUnavailable, 4),
+    METHOD("Directory as folderitem", Directory, 4),
+    METHOD("SubscribeByPath(path as string)", SubscribeByPath, 4),
+    METHOD("Subscribe(dir as folderitem)", Subscribe, 4),
+    METHOD("SubscribeByPath(path as string, flags as integer)", SubscribeByPathWithFlags, 4),
+    METHOD("Subscribe(dir as folderitem, flags as integer)", SubscribeWithFlags, 4),
+    METHOD("Notify(dir as folderitem)", ReportUnavailable, 4),
+    METHOD("NotifyByPath(path as string)", ReportUnavailable, 4),
+    METHOD("NotifyAll", ReportUnavailable, 4),
 };
 
 EventDefinition folderChangedNotificationEvents[] = {
-    {"DirectoryChanged(message as integer, flags as integer)", 0},
+    EVENT("DirectoryChanged(message as integer, flags as integer)"),
 };
 
 }  // namespace
 
-ClassDefinition aliasInfoClass = ClassRecord(
-    "AliasInfoXKZ", nullptr, sizeof(AliasInfoData), nullptr, ROUTINE(DestroyAliasInfo),
-    aliasInfoProperties, COUNT_OF(aliasInfoProperties), aliasInfoMethods,
-    COUNT_OF(aliasInfoMethods), nullptr, 0, 0);
+// Class flags 0 on AliasInfoXKZ, 4 on the other three.
+ClassDefinition aliasInfoClass{
+    .name = "AliasInfoXKZ",
+    .dataSize = sizeof(AliasInfoData),
+    .destructor = ROUTINE(DestroyAliasInfo),
+    PROPERTY_LIST(aliasInfoProperties),
+    METHOD_LIST(aliasInfoMethods),
+};
 
-ClassDefinition cgSessionClass = ClassRecord(
-    "CGSessionXKZ", nullptr, sizeof(CGSessionData), nullptr, ROUTINE(DestroyCGSession),
-    cgSessionProperties, COUNT_OF(cgSessionProperties), nullptr, 0, nullptr, 0, 4);
+ClassDefinition cgSessionClass{
+    .name = "CGSessionXKZ",
+    .dataSize = sizeof(CGSessionData),
+    .destructor = ROUTINE(DestroyCGSession),
+    PROPERTY_LIST(cgSessionProperties),
+    .flags = 4,
+};
 
-ClassDefinition permissionsClass = ClassRecord(
-    "PermissionsXKZ", nullptr, sizeof(PermissionsData), nullptr, ROUTINE(DestroyPermissions),
-    permissionsProperties, COUNT_OF(permissionsProperties), permissionsMethods,
-    COUNT_OF(permissionsMethods), nullptr, 0, 4);
+ClassDefinition permissionsClass{
+    .name = "PermissionsXKZ",
+    .dataSize = sizeof(PermissionsData),
+    .destructor = ROUTINE(DestroyPermissions),
+    PROPERTY_LIST(permissionsProperties),
+    METHOD_LIST(permissionsMethods),
+    .flags = 4,
+};
 
-ClassDefinition folderChangedNotificationClass = ClassRecord(
-    "FolderChangedNotificationXKZ", nullptr, sizeof(FolderChangedNotificationData),
-    ROUTINE(DoesNothing), ROUTINE(DoesNothing), folderChangedNotificationProperties,
-    COUNT_OF(folderChangedNotificationProperties), folderChangedNotificationMethods,
-    COUNT_OF(folderChangedNotificationMethods), folderChangedNotificationEvents,
-    COUNT_OF(folderChangedNotificationEvents), 4);
+ClassDefinition folderChangedNotificationClass{
+    .name = "FolderChangedNotificationXKZ",
+    .dataSize = sizeof(FolderChangedNotificationData),
+    .constructor = ROUTINE(DoesNothing),
+    .destructor = ROUTINE(DoesNothing),
+    PROPERTY_LIST(folderChangedNotificationProperties),
+    METHOD_LIST(folderChangedNotificationMethods),
+    EVENT_LIST(folderChangedNotificationEvents),
+    .flags = 4,
+};

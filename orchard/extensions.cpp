@@ -7,11 +7,6 @@
 
 namespace {
 
-const uint32_t kExtensionFlags = 4;
-const uint32_t kMethodFlags = 4;
-// The two screenshot records carry flags 0.
-const uint32_t kScreenshotFlags = 0;
-
 // There is no toolbar to show or hide here.
 void ShowHideToolbar(HostWindow, bool /*animate*/, bool /*value*/) {}
 
@@ -23,53 +18,54 @@ HostString Unixpath(HostFolderItem item) { return host::REALpathFromFolderItem(i
 
 }  // namespace
 
+// Flags 4 on both extension records and on every method record, except the
+// two screenshot members, which carry 0.
 MethodDefinition windowMethods[] = {
-    METHOD(ReturnsMinusOne, nullptr, "TransitionWindowXKZ(parent as window, effect as integer, action as integer, left as integer, top as integer, width as integer, height as integer, async as boolean, duration as double) as integer", kMethodFlags),
-    METHOD(ReturnsMinusOne, nullptr, "TransitionWindowXKZ(parent as window, effect as integer, action as integer, async as boolean, duration as double) as integer", kMethodFlags),
-    METHOD(ReturnsMinusOne, nullptr, "TransitionWindowXKZ(parent as window, effect as integer, action as integer, left as integer, top as integer, width as integer, height as integer) as integer", kMethodFlags),
-    METHOD(ReturnsMinusOne, nullptr, "TransitionWindowXKZ(parent as window, effect as integer, action as integer) as integer", kMethodFlags),
-    METHOD(ReturnsFalse, SETTER(DoesNothing), "ExposeHiddenXKZ as boolean", kMethodFlags),
-    METHOD(ReturnsFalse, SETTER(SetToolbarVisible), "ToolbarVisibleXKZ as boolean", kMethodFlags),
-    METHOD(ShowHideToolbar, nullptr, "ShowHideToolbarXKZ(animate as boolean, value as boolean)", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "UpdateNowXKZ", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "UpdateNowRectXKZ(left as integer, top as integer, width as integer, height as integer)", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "UpdateDockWindowXKZ", kMethodFlags),
-    METHOD(ReturnsNil, SETTER(DoesNothing), "AlternateTitleXKZ as string", kMethodFlags),
-    METHOD(ReturnsNil, nullptr, "ScreenshotWindowXKZ as picture", kScreenshotFlags),
-    METHOD(ReturnsNil, nullptr, "ScreenshotWindowRectXKZ(left as integer, top as integer, width as integer, height as integer) as picture", kScreenshotFlags),
-    METHOD(ReturnsFalse, SETTER(DoesNothing), "GrowBoxTransparentXKZ as boolean", kMethodFlags),
+    METHOD("TransitionWindowXKZ(parent as window, effect as integer, action as integer, left as integer, top as integer, width as integer, height as integer, async as boolean, duration as double) as integer", ReturnsMinusOne, 4),
+    METHOD("TransitionWindowXKZ(parent as window, effect as integer, action as integer, async as boolean, duration as double) as integer", ReturnsMinusOne, 4),
+    METHOD("TransitionWindowXKZ(parent as window, effect as integer, action as integer, left as integer, top as integer, width as integer, height as integer) as integer", ReturnsMinusOne, 4),
+    METHOD("TransitionWindowXKZ(parent as window, effect as integer, action as integer) as integer", ReturnsMinusOne, 4),
+    ASSIGNABLE("ExposeHiddenXKZ as boolean", ReturnsFalse, DoesNothing, 4),
+    ASSIGNABLE("ToolbarVisibleXKZ as boolean", ReturnsFalse, SetToolbarVisible, 4),
+    METHOD("ShowHideToolbarXKZ(animate as boolean, value as boolean)", ShowHideToolbar, 4),
+    METHOD("UpdateNowXKZ", DoesNothing, 4),
+    METHOD("UpdateNowRectXKZ(left as integer, top as integer, width as integer, height as integer)", DoesNothing, 4),
+    METHOD("UpdateDockWindowXKZ", DoesNothing, 4),
+    ASSIGNABLE("AlternateTitleXKZ as string", ReturnsNil, DoesNothing, 4),
+    METHOD("ScreenshotWindowXKZ as picture", ReturnsNil),
+    METHOD("ScreenshotWindowRectXKZ(left as integer, top as integer, width as integer, height as integer) as picture", ReturnsNil),
+    ASSIGNABLE("GrowBoxTransparentXKZ as boolean", ReturnsFalse, DoesNothing, 4),
 };
 
 MethodDefinition folderItemMethods[] = {
-    METHOD(ReturnsNil, nullptr, "AliasInfoXKZ as AliasInfoXKZ", kMethodFlags),
-    METHOD(Unixpath, nullptr, "UnixpathXKZ as string", kMethodFlags),
-    METHOD(ReturnsNil, nullptr, "PermissionsXKZ as PermissionsXKZ", kMethodFlags),
+    METHOD("AliasInfoXKZ as AliasInfoXKZ", ReturnsNil, 4),
+    METHOD("UnixpathXKZ as string", Unixpath, 4),
+    METHOD("PermissionsXKZ as PermissionsXKZ", ReturnsNil, 4),
 };
 
-ClassDefinition windowExtension =
-    ExtensionRecord("window", windowMethods, COUNT_OF(windowMethods), kExtensionFlags);
-ClassDefinition folderItemExtension =
-    ExtensionRecord("folderitem", folderItemMethods, COUNT_OF(folderItemMethods), kExtensionFlags);
+ClassDefinition windowExtension{.name = "window", METHOD_LIST(windowMethods), .flags = 4};
+ClassDefinition folderItemExtension{
+    .name = "folderitem", METHOD_LIST(folderItemMethods), .flags = 4};
 
 // No global method reads its arguments. FolderItemToPathXKZ stays nil even
 // though UnixpathXKZ answers for the same folder item.
 MethodDefinition globalMethods[] = {
-    METHOD(ReturnsNil, nullptr, "PathToFolderItemXKZ(path as string) as folderitem", kMethodFlags),
-    METHOD(ReturnsNil, nullptr, "FolderItemToPathXKZ(file as folderitem) as string", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "EnableAquaPrefMenuXKZ", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "DisableAquaPrefMenuXKZ", kMethodFlags),
-    METHOD(ReturnsNil, nullptr, "CurrentAppearanceThemeXKZ as String", kMethodFlags),
-    METHOD(ReturnsNil, nullptr, "CGSessionXKZ as CGSessionXKZ", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "ShowCharacterPaletteXKZ", kMethodFlags),
-    METHOD(ReturnsFalse, nullptr, "RunningOnCarbonXXKZ as boolean", kMethodFlags),
-    METHOD(ReturnsFalse, nullptr, "ClassicRunningXKZ as boolean", kMethodFlags),
-    METHOD(ReturnsMinusOne, nullptr, "OpenMacOSXPreferencesPaneXKZ(name as string) as integer", kMethodFlags),
-    METHOD(ReturnsMinusOne, nullptr, "GetSystemUIModeXKZ as integer", kMethodFlags),
-    METHOD(ReturnsMinusOne, nullptr, "GetSystemUIModeOptionsXKZ as integer", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "SetSystemUIModeXKZ(mode as integer, Options as integer)", kMethodFlags),
-    METHOD(ReturnsZero, nullptr, "GetHelpTagDelayXKZ as integer", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "SetHelpTagDelayXKZ(value as integer)", kMethodFlags),
-    METHOD(ReturnsFalse, nullptr, "GetHelpTagDisplayedXKZ as boolean", kMethodFlags),
-    METHOD(DoesNothing, nullptr, "SetHelpTagDisplayedXKZ(value as boolean)", kMethodFlags),
+    METHOD("PathToFolderItemXKZ(path as string) as folderitem", ReturnsNil, 4),
+    METHOD("FolderItemToPathXKZ(file as folderitem) as string", ReturnsNil, 4),
+    METHOD("EnableAquaPrefMenuXKZ", DoesNothing, 4),
+    METHOD("DisableAquaPrefMenuXKZ", DoesNothing, 4),
+    METHOD("CurrentAppearanceThemeXKZ as String", ReturnsNil, 4),
+    METHOD("CGSessionXKZ as CGSessionXKZ", ReturnsNil, 4),
+    METHOD("ShowCharacterPaletteXKZ", DoesNothing, 4),
+    METHOD("RunningOnCarbonXXKZ as boolean", ReturnsFalse, 4),
+    METHOD("ClassicRunningXKZ as boolean", ReturnsFalse, 4),
+    METHOD("OpenMacOSXPreferencesPaneXKZ(name as string) as integer", ReturnsMinusOne, 4),
+    METHOD("GetSystemUIModeXKZ as integer", ReturnsMinusOne, 4),
+    METHOD("GetSystemUIModeOptionsXKZ as integer", ReturnsMinusOne, 4),
+    METHOD("SetSystemUIModeXKZ(mode as integer, Options as integer)", DoesNothing, 4),
+    METHOD("GetHelpTagDelayXKZ as integer", ReturnsZero, 4),
+    METHOD("SetHelpTagDelayXKZ(value as integer)", DoesNothing, 4),
+    METHOD("GetHelpTagDisplayedXKZ as boolean", ReturnsFalse, 4),
+    METHOD("SetHelpTagDisplayedXKZ(value as boolean)", DoesNothing, 4),
 };
 static_assert(COUNT_OF(globalMethods) == 17, "orchard.h declares the count");

@@ -44,85 +44,93 @@ void SetSingle(HostObject object, uint32_t, float value) {
   ListenerData<Class>(object)->*Field = value;
 }
 
-// In the table below, the routines of one Single field of the class at hand.
-#define SINGLE_GETTER(field) ROUTINE((GetSingle<Class, &CarbonListenerData::field>))
-#define SINGLE_SETTER(field) ROUTINE((SetSingle<Class, &CarbonListenerData::field>))
+// A Single field of the class at hand, through its own pair of routines; the
+// param word holds the field's offset.
+#define SINGLE_FIELD(propName, member)                                  \
+  PropertyDefinition {                                                  \
+    .name = (propName), .type = "Single",                               \
+    .getter = ROUTINE((GetSingle<Class, &CarbonListenerData::member>)), \
+    .setter = ROUTINE((SetSingle<Class, &CarbonListenerData::member>)), \
+    .param = offsetof(CarbonListenerData, member)                       \
+  }
 
 // The same fourteen rows for each 64-byte listener class, each class with
 // its own Single routines.
 template <ClassDefinition& Class>
 PropertyDefinition listenerProperties[] = {
-    PROPERTY("Status", "Lasterror", "Integer", 0, kDirectField, kDirectField, 12),
-    PROPERTY("Status", "Available", "Boolean", 0, kDirectField, nullptr, 16),
-    PROPERTY("Tablet", "Tablet", "Boolean", 0, kDirectField, kDirectField, 8),
-    PROPERTY("Tablet", "TabletPoint", "CarbonEventsTabletPointXKZ", 0, kDirectField, kDirectField, 0),
-    PROPERTY("Tablet", "TabletProximity", "CarbonEventsTabletProximityXKZ", 0, kDirectField, kDirectField, 4),
-    PROPERTY("Mouse", "MouseX", "Single", 0, SINGLE_GETTER(mouseX), SINGLE_SETTER(mouseX), 28),
-    PROPERTY("Mouse", "MouseY", "Single", 0, SINGLE_GETTER(mouseY), SINGLE_SETTER(mouseY), 32),
-    PROPERTY("Mouse", "MouseDeltaX", "Single", 0, SINGLE_GETTER(mouseDeltaX), SINGLE_SETTER(mouseDeltaX), 36),
-    PROPERTY("Mouse", "MouseDeltaY", "Single", 0, SINGLE_GETTER(mouseDeltaY), SINGLE_SETTER(mouseDeltaY), 40),
-    PROPERTY("Mouse", "MouseModifierKeys", "Integer", 0, kDirectField, kDirectField, 44),
-    PROPERTY("Mouse", "MouseButton", "Integer", 0, kDirectField, kDirectField, 48),
-    PROPERTY("Mouse", "MouseClickCount", "Integer", 0, kDirectField, kDirectField, 52),
-    PROPERTY("Mouse", "MouseChord", "Integer", 0, kDirectField, kDirectField, 56),
-    PROPERTY("Mouse", "EventCount", "Integer", 0, kDirectField, kDirectField, 60),
+    InGroup("Status", FIELD("Lasterror", "Integer", CarbonListenerData, lasterror)),
+    InGroup("Status", READ_ONLY_FIELD("Available", "Boolean", CarbonListenerData, available)),
+    InGroup("Tablet", FIELD("Tablet", "Boolean", CarbonListenerData, tablet)),
+    InGroup("Tablet", FIELD("TabletPoint", "CarbonEventsTabletPointXKZ", CarbonListenerData, tabletPoint)),
+    InGroup("Tablet", FIELD("TabletProximity", "CarbonEventsTabletProximityXKZ", CarbonListenerData, tabletProximity)),
+    InGroup("Mouse", SINGLE_FIELD("MouseX", mouseX)),
+    InGroup("Mouse", SINGLE_FIELD("MouseY", mouseY)),
+    InGroup("Mouse", SINGLE_FIELD("MouseDeltaX", mouseDeltaX)),
+    InGroup("Mouse", SINGLE_FIELD("MouseDeltaY", mouseDeltaY)),
+    InGroup("Mouse", FIELD("MouseModifierKeys", "Integer", CarbonListenerData, mouseModifierKeys)),
+    InGroup("Mouse", FIELD("MouseButton", "Integer", CarbonListenerData, mouseButton)),
+    InGroup("Mouse", FIELD("MouseClickCount", "Integer", CarbonListenerData, mouseClickCount)),
+    InGroup("Mouse", FIELD("MouseChord", "Integer", CarbonListenerData, mouseChord)),
+    InGroup("Mouse", FIELD("EventCount", "Integer", CarbonListenerData, eventCount)),
 };
+
+#undef SINGLE_FIELD
 
 // --- CarbonMonitorEventsXKZ
 
 MethodDefinition monitorMethods[] = {
-    METHOD(Listen<monitorEventsClass>, nullptr, "Listen", 0),
+    METHOD("Listen", Listen<monitorEventsClass>),
 };
 
 EventDefinition monitorEvents[] = {
-    {"KeyboardRawKeyDown(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean", 0},
-    {"KeyboardRawKeyRepeat(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean", 0},
-    {"KeyboardRawKeyUp(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean", 0},
-    {"KeyboardRawKeyModifiersChanged(modifierkeys as integer) as boolean", 0},
-    {"MouseDown(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean", 0},
-    {"MouseUp(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean", 0},
-    {"MouseMoved(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single) as boolean", 0},
-    {"MouseDragged(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single, button as integer, clickcount as integer, MouseChord as integer) as boolean", 0},
-    {"MouseWheelMoved(modifierKeys as integer, axis as integer, delta as integer) as boolean", 0},
+    EVENT("KeyboardRawKeyDown(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean"),
+    EVENT("KeyboardRawKeyRepeat(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean"),
+    EVENT("KeyboardRawKeyUp(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean"),
+    EVENT("KeyboardRawKeyModifiersChanged(modifierkeys as integer) as boolean"),
+    EVENT("MouseDown(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean"),
+    EVENT("MouseUp(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean"),
+    EVENT("MouseMoved(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single) as boolean"),
+    EVENT("MouseDragged(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single, button as integer, clickcount as integer, MouseChord as integer) as boolean"),
+    EVENT("MouseWheelMoved(modifierKeys as integer, axis as integer, delta as integer) as boolean"),
 };
 
 // --- CarbonApplicationEventsXKZ
 
 MethodDefinition applicationMethods[] = {
-    METHOD(Listen<applicationEventsClass>, nullptr, "Listen", 0),
-    METHOD(ReturnsNil, nullptr, "CreateTypeStringWithOSType(ostype as string) as CFStringXKZ", 0),
+    METHOD("Listen", Listen<applicationEventsClass>),
+    METHOD("CreateTypeStringWithOSType(ostype as string) as CFStringXKZ", ReturnsNil),
 };
 
 EventDefinition applicationEvents[] = {
-    {"ApplicationActived", 0},
-    {"ApplicationDeactived", 0},
-    {"ApplicationLaunched(ProcessSerial as memoryblock)", 0},
-    {"ApplicationTerminated(ProcessSerial as memoryblock)", 0},
-    {"ApplicationSwitched(ProcessSerial as memoryblock)", 0},
-    {"VolumeMounted(VolumeRefNum as integer)", 0},
-    {"VolumeUnmounted(VolumeRefNum as integer)", 0},
-    {"ServiceCopy(Scrap as CarbonEventsScrapXKZ) as boolean", 0},
-    {"ServicePaste(Scrap as CarbonEventsScrapXKZ) as boolean", 0},
-    {"ServiceGetTypes(copytypes as CFMutableArrayXKZ, pastetypes as CFMutableArrayXKZ) as boolean", 0},
-    {"ServicePerform(Scrap as CarbonEventsScrapXKZ, MessageName as CFStringXKZ, UserData as CFStringXKZ) as boolean", 0},
-    {"MouseWheelMoved(modifierKeys as integer, axis as integer, delta as integer) as boolean", 0},
-    {"HotKeyPressed(signature as integer, id as integer)", 0},
-    {"HotKeyReleased(signature as integer, id as integer)", 0},
-    {"ApplicationGetDockTileMenu as integer", 0},
-    {"ProcessCommand(AttributeFlags as integer, CommandId as integer, Handle as integer, Index as integer) as boolean", 0},
-    {"KeyboardRawKeyDown(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean", 0},
-    {"KeyboardRawKeyRepeat(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean", 0},
-    {"KeyboardRawKeyUp(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean", 0},
-    {"KeyboardRawKeyModifiersChanged(modifierkeys as integer) as boolean", 0},
-    {"ApplicationHidden", 0},
-    {"ApplicationShown", 0},
-    {"ApplicationSystemUIModeChanged(SystemUIMode as integer)", 0},
-    {"MouseDown(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean", 0},
-    {"MouseUp(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean", 0},
-    {"MouseMoved(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single) as boolean", 0},
-    {"MouseDragged(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single, button as integer, clickcount as integer, MouseChord as integer) as boolean", 0},
-    {"MenuPopulate(MenuHandle as integer)", 0},
-    {"ApplicationQuit", 0},
+    EVENT("ApplicationActived"),
+    EVENT("ApplicationDeactived"),
+    EVENT("ApplicationLaunched(ProcessSerial as memoryblock)"),
+    EVENT("ApplicationTerminated(ProcessSerial as memoryblock)"),
+    EVENT("ApplicationSwitched(ProcessSerial as memoryblock)"),
+    EVENT("VolumeMounted(VolumeRefNum as integer)"),
+    EVENT("VolumeUnmounted(VolumeRefNum as integer)"),
+    EVENT("ServiceCopy(Scrap as CarbonEventsScrapXKZ) as boolean"),
+    EVENT("ServicePaste(Scrap as CarbonEventsScrapXKZ) as boolean"),
+    EVENT("ServiceGetTypes(copytypes as CFMutableArrayXKZ, pastetypes as CFMutableArrayXKZ) as boolean"),
+    EVENT("ServicePerform(Scrap as CarbonEventsScrapXKZ, MessageName as CFStringXKZ, UserData as CFStringXKZ) as boolean"),
+    EVENT("MouseWheelMoved(modifierKeys as integer, axis as integer, delta as integer) as boolean"),
+    EVENT("HotKeyPressed(signature as integer, id as integer)"),
+    EVENT("HotKeyReleased(signature as integer, id as integer)"),
+    EVENT("ApplicationGetDockTileMenu as integer"),
+    EVENT("ProcessCommand(AttributeFlags as integer, CommandId as integer, Handle as integer, Index as integer) as boolean"),
+    EVENT("KeyboardRawKeyDown(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean"),
+    EVENT("KeyboardRawKeyRepeat(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean"),
+    EVENT("KeyboardRawKeyUp(maccharcode as integer, keycode as integer, modifiers as integer, keyboardtype as integer) as boolean"),
+    EVENT("KeyboardRawKeyModifiersChanged(modifierkeys as integer) as boolean"),
+    EVENT("ApplicationHidden"),
+    EVENT("ApplicationShown"),
+    EVENT("ApplicationSystemUIModeChanged(SystemUIMode as integer)"),
+    EVENT("MouseDown(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean"),
+    EVENT("MouseUp(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean"),
+    EVENT("MouseMoved(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single) as boolean"),
+    EVENT("MouseDragged(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single, button as integer, clickcount as integer, MouseChord as integer) as boolean"),
+    EVENT("MenuPopulate(MenuHandle as integer)"),
+    EVENT("ApplicationQuit"),
 };
 
 // --- CarbonWindowsEventsXKZ
@@ -137,38 +145,38 @@ void ListenOnWindowsHandle(HostObject object, int32_t) {
 }
 
 MethodDefinition windowsMethods[] = {
-    METHOD(ListenOnWindow, nullptr, "Listen(win as window)", 0),
-    METHOD(ListenOnWindowsHandle, nullptr, "ListenOnWindowsHandle(windowHandle as integer)", 0),
+    METHOD("Listen(win as window)", ListenOnWindow),
+    METHOD("ListenOnWindowsHandle(windowHandle as integer)", ListenOnWindowsHandle),
 };
 
 EventDefinition windowsEvents[] = {
-    {"WindowToolbarButtonClicked as boolean", 0},
-    {"WindowBoundsChanging(original as object, previous as object, current as object, flags as integer)", 0},
-    {"MouseWheelMoved(modifierKeys as integer, axis as integer, delta as integer) as boolean", 0},
-    {"WindowExpand", 0},
-    {"WindowExpandAll", 0},
-    {"WindowClose", 0},
-    {"WindowCloseAll", 0},
-    {"WindowZoom", 0},
-    {"WindowZoomAll", 0},
-    {"WindowCollapse", 0},
-    {"WindowCollapseAll", 0},
-    {"WindowShowing", 0},
-    {"WindowHiding", 0},
-    {"WindowShown", 0},
-    {"WindowHidden", 0},
-    {"WindowCollapsing", 0},
-    {"WindowCollapsed", 0},
-    {"WindowExpanding", 0},
-    {"WindowExpanded", 0},
-    {"WindowZoomed", 0},
-    {"MouseDown(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean", 0},
-    {"MouseUp(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean", 0},
-    {"MouseMoved(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single) as boolean", 0},
-    {"MouseDragged(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single, button as integer, clickcount as integer, MouseChord as integer) as boolean", 0},
-    {"WindowTransitionStarted(TransitionAction as integer, TransactionEffect as integer)", 0},
-    {"WindowTransitionCompleted(TransitionAction as integer, TransactionEffect as integer)", 0},
-    {"WindowRestoreFromDock as boolean", 0},
+    EVENT("WindowToolbarButtonClicked as boolean"),
+    EVENT("WindowBoundsChanging(original as object, previous as object, current as object, flags as integer)"),
+    EVENT("MouseWheelMoved(modifierKeys as integer, axis as integer, delta as integer) as boolean"),
+    EVENT("WindowExpand"),
+    EVENT("WindowExpandAll"),
+    EVENT("WindowClose"),
+    EVENT("WindowCloseAll"),
+    EVENT("WindowZoom"),
+    EVENT("WindowZoomAll"),
+    EVENT("WindowCollapse"),
+    EVENT("WindowCollapseAll"),
+    EVENT("WindowShowing"),
+    EVENT("WindowHiding"),
+    EVENT("WindowShown"),
+    EVENT("WindowHidden"),
+    EVENT("WindowCollapsing"),
+    EVENT("WindowCollapsed"),
+    EVENT("WindowExpanding"),
+    EVENT("WindowExpanded"),
+    EVENT("WindowZoomed"),
+    EVENT("MouseDown(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean"),
+    EVENT("MouseUp(x as single, y as single, modifierKeys as integer, button as integer, clickcount as integer, MouseChord as integer) as boolean"),
+    EVENT("MouseMoved(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single) as boolean"),
+    EVENT("MouseDragged(x as single, y as single, modifierKeys as integer, deltax as single, deltay as single, button as integer, clickcount as integer, MouseChord as integer) as boolean"),
+    EVENT("WindowTransitionStarted(TransitionAction as integer, TransactionEffect as integer)"),
+    EVENT("WindowTransitionCompleted(TransitionAction as integer, TransactionEffect as integer)"),
+    EVENT("WindowRestoreFromDock as boolean"),
 };
 
 // --- CarbonSystemEventsXKZ
@@ -182,36 +190,58 @@ void ConstructSystemEvents(HostObject object) { StatusData(object)->lasterror = 
 void ListenSystemEvents(HostObject object) { StatusData(object)->lasterror = -1; }
 
 PropertyDefinition systemProperties[] = {
-    PROPERTY("Status", "Lasterror", "Integer", 0, kDirectField, kDirectField, 0),
-    PROPERTY("Status", "Available", "Boolean", 0, kDirectField, nullptr, 4),
+    InGroup("Status", FIELD("Lasterror", "Integer", CarbonStatusData, lasterror)),
+    InGroup("Status", READ_ONLY_FIELD("Available", "Boolean", CarbonStatusData, available)),
 };
 
 MethodDefinition systemMethods[] = {
-    METHOD(ListenSystemEvents, nullptr, "Listen", 0),
+    METHOD("Listen", ListenSystemEvents),
 };
 
 EventDefinition systemEvents[] = {
-    {"TimeDateChanged", 0},
-    {"UserSessionActivated", 0},
-    {"UserSessionDeactivated", 0},
+    EVENT("TimeDateChanged"),
+    EVENT("UserSessionActivated"),
+    EVENT("UserSessionDeactivated"),
 };
 
 }  // namespace
 
-#define LISTENER_CLASS(record, name, methods, events)                                   \
-  ClassRecord(name, nullptr, sizeof(CarbonListenerData), ROUTINE(ConstructListener<record>), \
-              ROUTINE(DestroyListener<record>), listenerProperties<record>,             \
-              COUNT_OF(listenerProperties<record>), methods, COUNT_OF(methods), events, COUNT_OF(events), 0)
+ClassDefinition monitorEventsClass{
+    .name = "CarbonMonitorEventsXKZ",
+    .dataSize = sizeof(CarbonListenerData),
+    .constructor = ROUTINE(ConstructListener<monitorEventsClass>),
+    .destructor = ROUTINE(DestroyListener<monitorEventsClass>),
+    PROPERTY_LIST(listenerProperties<monitorEventsClass>),
+    METHOD_LIST(monitorMethods),
+    EVENT_LIST(monitorEvents),
+};
 
-ClassDefinition monitorEventsClass =
-    LISTENER_CLASS(monitorEventsClass, "CarbonMonitorEventsXKZ", monitorMethods, monitorEvents);
-ClassDefinition applicationEventsClass = LISTENER_CLASS(
-    applicationEventsClass, "CarbonApplicationEventsXKZ", applicationMethods, applicationEvents);
-ClassDefinition windowsEventsClass =
-    LISTENER_CLASS(windowsEventsClass, "CarbonWindowsEventsXKZ", windowsMethods, windowsEvents);
+ClassDefinition applicationEventsClass{
+    .name = "CarbonApplicationEventsXKZ",
+    .dataSize = sizeof(CarbonListenerData),
+    .constructor = ROUTINE(ConstructListener<applicationEventsClass>),
+    .destructor = ROUTINE(DestroyListener<applicationEventsClass>),
+    PROPERTY_LIST(listenerProperties<applicationEventsClass>),
+    METHOD_LIST(applicationMethods),
+    EVENT_LIST(applicationEvents),
+};
 
-ClassDefinition systemEventsClass =
-    ClassRecord("CarbonSystemEventsXKZ", nullptr, sizeof(CarbonStatusData),
-                ROUTINE(ConstructSystemEvents), ROUTINE(DoesNothing), systemProperties,
-                COUNT_OF(systemProperties), systemMethods, COUNT_OF(systemMethods), systemEvents,
-                COUNT_OF(systemEvents), 0);
+ClassDefinition windowsEventsClass{
+    .name = "CarbonWindowsEventsXKZ",
+    .dataSize = sizeof(CarbonListenerData),
+    .constructor = ROUTINE(ConstructListener<windowsEventsClass>),
+    .destructor = ROUTINE(DestroyListener<windowsEventsClass>),
+    PROPERTY_LIST(listenerProperties<windowsEventsClass>),
+    METHOD_LIST(windowsMethods),
+    EVENT_LIST(windowsEvents),
+};
+
+ClassDefinition systemEventsClass{
+    .name = "CarbonSystemEventsXKZ",
+    .dataSize = sizeof(CarbonStatusData),
+    .constructor = ROUTINE(ConstructSystemEvents),
+    .destructor = ROUTINE(DoesNothing),
+    PROPERTY_LIST(systemProperties),
+    METHOD_LIST(systemMethods),
+    EVENT_LIST(systemEvents),
+};

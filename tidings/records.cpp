@@ -13,6 +13,23 @@ struct ScrapData {
 };
 static_assert(sizeof(ScrapData) == 8, "scrap data");
 
+struct TabletPointData {
+  int32_t absX;
+  int32_t absY;
+  int32_t absZ;
+  int32_t buttons;
+  int32_t pressure;
+  int32_t tiltX;
+  int32_t tiltY;
+  int32_t rotation;
+  int32_t tangentialPressure;
+  int32_t deviceID;
+  int32_t vendor1;
+  int32_t vendor2;
+  int32_t vendor3;
+};
+static_assert(sizeof(TabletPointData) == 52, "tablet point data");
+
 struct TabletProximityData {
   int32_t vendorID;
   int32_t tabletID;
@@ -44,70 +61,76 @@ void DestroyTabletProximity(HostObject object) {
 }
 
 PropertyDefinition scrapProperties[] = {
-    PROPERTY(nullptr, "Handle", "Integer", 0, kDirectField, kDirectField, 0),
-    PROPERTY(nullptr, "Release", "Boolean", 0, kDirectField, kDirectField, 4),
+    FIELD("Handle", "Integer", ScrapData, handle),
+    FIELD("Release", "Boolean", ScrapData, release),
 };
 
 MethodDefinition scrapMethods[] = {
-    METHOD(GetFile, nullptr, "GetFile(byref file as folderitem, byref type as string, byref creator as string, byref flags as integer) as boolean", 0),
-    METHOD(ReturnsZero, nullptr, "DataSize(FlavorType as string) as integer", 0),
-    METHOD(ReturnsFalse, nullptr, "DataAvailable(FlavorType as string) as boolean", 0),
-    METHOD(ReturnsNil, nullptr, "GetData(FlavorType as string) as string", 0),
-    METHOD(DoesNothing, nullptr, "AddData(FlavorType as string,data as string)", 0),
-    METHOD(ReturnsFalse, nullptr, "TextAvailable as boolean", 0),
-    METHOD(ReturnsZero, nullptr, "TextSize as integer", 0),
-    METHOD(ReturnsNil, nullptr, "GetText as string", 0),
-    METHOD(DoesNothing, nullptr, "AddText(Text as string)", 0),
-    METHOD(ReturnsFalse, nullptr, "UnicodeTextAvailable as boolean", 0),
-    METHOD(ReturnsZero, nullptr, "UnicodeTextSize as integer", 0),
-    METHOD(ReturnsNil, nullptr, "GetUnicodeText as string", 0),
-    METHOD(DoesNothing, nullptr, "AddUnicodeText(Text as string)", 0),
-    METHOD(ReturnsFalse, nullptr, "PictAvailable as boolean", 0),
-    METHOD(DoesNothing, nullptr, "Clear", 0),
+    METHOD("GetFile(byref file as folderitem, byref type as string, byref creator as string, byref flags as integer) as boolean", GetFile),
+    METHOD("DataSize(FlavorType as string) as integer", ReturnsZero),
+    METHOD("DataAvailable(FlavorType as string) as boolean", ReturnsFalse),
+    METHOD("GetData(FlavorType as string) as string", ReturnsNil),
+    METHOD("AddData(FlavorType as string,data as string)", DoesNothing),
+    METHOD("TextAvailable as boolean", ReturnsFalse),
+    METHOD("TextSize as integer", ReturnsZero),
+    METHOD("GetText as string", ReturnsNil),
+    METHOD("AddText(Text as string)", DoesNothing),
+    METHOD("UnicodeTextAvailable as boolean", ReturnsFalse),
+    METHOD("UnicodeTextSize as integer", ReturnsZero),
+    METHOD("GetUnicodeText as string", ReturnsNil),
+    METHOD("AddUnicodeText(Text as string)", DoesNothing),
+    METHOD("PictAvailable as boolean", ReturnsFalse),
+    METHOD("Clear", DoesNothing),
 };
 
 PropertyDefinition tabletPointProperties[] = {
-    PROPERTY(nullptr, "AbsX", "Integer", 0, kDirectField, kDirectField, 0),
-    PROPERTY(nullptr, "AbsY", "Integer", 0, kDirectField, kDirectField, 4),
-    PROPERTY(nullptr, "AbsZ", "Integer", 0, kDirectField, kDirectField, 8),
-    PROPERTY(nullptr, "Buttons", "Integer", 0, kDirectField, kDirectField, 12),
-    PROPERTY(nullptr, "Pressure", "Integer", 0, kDirectField, kDirectField, 16),
-    PROPERTY(nullptr, "TiltX", "Integer", 0, kDirectField, kDirectField, 20),
-    PROPERTY(nullptr, "TiltY", "Integer", 0, kDirectField, kDirectField, 24),
-    PROPERTY(nullptr, "Rotation", "Integer", 0, kDirectField, kDirectField, 28),
-    PROPERTY(nullptr, "TangentialPressure", "Integer", 0, kDirectField, kDirectField, 32),
-    PROPERTY(nullptr, "DeviceID", "Integer", 0, kDirectField, kDirectField, 36),
-    PROPERTY(nullptr, "Vendor1", "Integer", 0, kDirectField, kDirectField, 40),
-    PROPERTY(nullptr, "Vendor2", "Integer", 0, kDirectField, kDirectField, 44),
-    PROPERTY(nullptr, "Vendor3", "Integer", 0, kDirectField, kDirectField, 48),
+    FIELD("AbsX", "Integer", TabletPointData, absX),
+    FIELD("AbsY", "Integer", TabletPointData, absY),
+    FIELD("AbsZ", "Integer", TabletPointData, absZ),
+    FIELD("Buttons", "Integer", TabletPointData, buttons),
+    FIELD("Pressure", "Integer", TabletPointData, pressure),
+    FIELD("TiltX", "Integer", TabletPointData, tiltX),
+    FIELD("TiltY", "Integer", TabletPointData, tiltY),
+    FIELD("Rotation", "Integer", TabletPointData, rotation),
+    FIELD("TangentialPressure", "Integer", TabletPointData, tangentialPressure),
+    FIELD("DeviceID", "Integer", TabletPointData, deviceID),
+    FIELD("Vendor1", "Integer", TabletPointData, vendor1),
+    FIELD("Vendor2", "Integer", TabletPointData, vendor2),
+    FIELD("Vendor3", "Integer", TabletPointData, vendor3),
 };
 
 PropertyDefinition tabletProximityProperties[] = {
-    PROPERTY(nullptr, "VendorID", "Integer", 0, kDirectField, kDirectField, 0),
-    PROPERTY(nullptr, "TabletID", "Integer", 0, kDirectField, kDirectField, 4),
-    PROPERTY(nullptr, "PointerID", "Integer", 0, kDirectField, kDirectField, 8),
-    PROPERTY(nullptr, "DeviceID", "Integer", 0, kDirectField, kDirectField, 12),
-    PROPERTY(nullptr, "SystemTabletID", "Integer", 0, kDirectField, kDirectField, 16),
-    PROPERTY(nullptr, "VendorPointerType", "Integer", 0, kDirectField, kDirectField, 20),
-    PROPERTY(nullptr, "PointerSerialNumber", "Integer", 0, kDirectField, kDirectField, 24),
-    PROPERTY(nullptr, "UniqueID", "Memoryblock", 0, kDirectField, kDirectField, 28),
-    PROPERTY(nullptr, "CapabilityMask", "Integer", 0, kDirectField, kDirectField, 32),
-    PROPERTY(nullptr, "PointerType", "Integer", 0, kDirectField, kDirectField, 36),
-    PROPERTY(nullptr, "EnterProximity", "Integer", 0, kDirectField, kDirectField, 40),
+    FIELD("VendorID", "Integer", TabletProximityData, vendorID),
+    FIELD("TabletID", "Integer", TabletProximityData, tabletID),
+    FIELD("PointerID", "Integer", TabletProximityData, pointerID),
+    FIELD("DeviceID", "Integer", TabletProximityData, deviceID),
+    FIELD("SystemTabletID", "Integer", TabletProximityData, systemTabletID),
+    FIELD("VendorPointerType", "Integer", TabletProximityData, vendorPointerType),
+    FIELD("PointerSerialNumber", "Integer", TabletProximityData, pointerSerialNumber),
+    FIELD("UniqueID", "Memoryblock", TabletProximityData, uniqueID),
+    FIELD("CapabilityMask", "Integer", TabletProximityData, capabilityMask),
+    FIELD("PointerType", "Integer", TabletProximityData, pointerType),
+    FIELD("EnterProximity", "Integer", TabletProximityData, enterProximity),
 };
 
 }  // namespace
 
-ClassDefinition scrapClass =
-    ClassRecord("CarbonEventsScrapXKZ", nullptr, sizeof(ScrapData), nullptr, nullptr,
-                scrapProperties, COUNT_OF(scrapProperties), scrapMethods, COUNT_OF(scrapMethods),
-                nullptr, 0, 0);
+ClassDefinition scrapClass{
+    .name = "CarbonEventsScrapXKZ",
+    .dataSize = sizeof(ScrapData),
+    PROPERTY_LIST(scrapProperties),
+    METHOD_LIST(scrapMethods),
+};
 
-ClassDefinition tabletPointClass =
-    ClassRecord("CarbonEventsTabletPointXKZ", nullptr, 13 * sizeof(int32_t), nullptr, nullptr,
-                tabletPointProperties, COUNT_OF(tabletPointProperties), nullptr, 0, nullptr, 0, 0);
+ClassDefinition tabletPointClass{
+    .name = "CarbonEventsTabletPointXKZ",
+    .dataSize = sizeof(TabletPointData),
+    PROPERTY_LIST(tabletPointProperties),
+};
 
-ClassDefinition tabletProximityClass =
-    ClassRecord("CarbonEventsTabletProximityXKZ", nullptr, sizeof(TabletProximityData), nullptr,
-                ROUTINE(DestroyTabletProximity), tabletProximityProperties,
-                COUNT_OF(tabletProximityProperties), nullptr, 0, nullptr, 0, 0);
+ClassDefinition tabletProximityClass{
+    .name = "CarbonEventsTabletProximityXKZ",
+    .dataSize = sizeof(TabletProximityData),
+    .destructor = ROUTINE(DestroyTabletProximity),
+    PROPERTY_LIST(tabletProximityProperties),
+};

@@ -8,6 +8,8 @@
 #include "frame/records.h"
 #include "frame/values.h"
 
+// Every record of Tidings carries flags 0, which the tables leave out.
+
 // Booleans are one byte at the start of a 4-byte slot; the slot's other three
 // bytes belong to nobody. Reference fields hold one host reference each.
 struct CarbonListenerData {

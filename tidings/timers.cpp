@@ -35,17 +35,17 @@ void RemoveKey(HostObject object) { HotKey(object)->lastError = -1; }
 // The group of each row is an empty string, which the host tells apart from
 // an absent group.
 PropertyDefinition hotKeyProperties[] = {
-    PROPERTY("", "KeyCode", "Integer", 0, kDirectField, nullptr, 12),
-    PROPERTY("", "KeyModifier", "Integer", 0, kDirectField, nullptr, 8),
-    PROPERTY("", "HotKeyID", "Integer", 0, kDirectField, nullptr, 4),
-    PROPERTY("", "HotKeySignature", "Integer", 0, kDirectField, nullptr, 20),
-    PROPERTY("", "HotKeyRef", "Integer", 0, kDirectField, nullptr, 0),
-    PROPERTY("", "LastError", "Integer", 0, kDirectField, nullptr, 16),
+    InGroup("", READ_ONLY_FIELD("KeyCode", "Integer", HotKeyData, keyCode)),
+    InGroup("", READ_ONLY_FIELD("KeyModifier", "Integer", HotKeyData, keyModifier)),
+    InGroup("", READ_ONLY_FIELD("HotKeyID", "Integer", HotKeyData, hotKeyID)),
+    InGroup("", READ_ONLY_FIELD("HotKeySignature", "Integer", HotKeyData, hotKeySignature)),
+    InGroup("", READ_ONLY_FIELD("HotKeyRef", "Integer", HotKeyData, hotKeyRef)),
+    InGroup("", READ_ONLY_FIELD("LastError", "Integer", HotKeyData, lastError)),
 };
 
 MethodDefinition hotKeyMethods[] = {
-    METHOD(AddKey, nullptr, "AddKey(keycode as integer, keymodifier as integer, hotkeysignature as integer, hotkeyid as integer)", 0),
-    METHOD(RemoveKey, nullptr, "RemoveKey", 0),
+    METHOD("AddKey(keycode as integer, keymodifier as integer, hotkeysignature as integer, hotkeyid as integer)", AddKey),
+    METHOD("RemoveKey", RemoveKey),
 };
 
 // --- CarbonEventsTimerXKZ
@@ -116,19 +116,21 @@ void SetPeriodSeconds(HostObject object, uint32_t, double seconds) {
 }
 
 PropertyDefinition timerProperties[] = {
-    PROPERTY("Status", "Lasterror", "Integer", 0, kDirectField, kDirectField, 16),
-    PROPERTY("Status", "Available", "Boolean", 0, kDirectField, nullptr, 20),
-    PROPERTY("Status", "Mode", "Integer", 0, kDirectField, ROUTINE(SetMode), 0),
-    PROPERTY("Status", "Period", "Integer", 0, ROUTINE(GetPeriod), ROUTINE(SetPeriod), 0),
-    PROPERTY("Status", "PeriodSeconds", "Double", 0, ROUTINE(GetPeriodSeconds), ROUTINE(SetPeriodSeconds), 0),
+    InGroup("Status", FIELD("Lasterror", "Integer", TimerData, lasterror)),
+    InGroup("Status", READ_ONLY_FIELD("Available", "Boolean", TimerData, available)),
+    // The host reads the field itself; an assignment goes through SetMode.
+    {.group = "Status", .name = "Mode", .type = "Integer", .getter = kDirectField,
+     .setter = ROUTINE(SetMode), .param = offsetof(TimerData, mode)},
+    InGroup("Status", PROPERTY("Period", "Integer", GetPeriod, SetPeriod)),
+    InGroup("Status", PROPERTY("PeriodSeconds", "Double", GetPeriodSeconds, SetPeriodSeconds)),
 };
 
 MethodDefinition timerMethods[] = {
-    METHOD(CreateTimer, nullptr, "Create", 0),
+    METHOD("Create", CreateTimer),
 };
 
 EventDefinition timerEvents[] = {
-    {"Action", 0},
+    EVENT("Action"),
 };
 
 // --- CarbonEventsIdleTimerXKZ
@@ -143,32 +145,44 @@ void ConstructIdleTimer(HostObject object) { IdleTimer(object)->lasterror = -1; 
 void CreateIdleTimer(HostObject object, double, double) { IdleTimer(object)->lasterror = -1; }
 
 PropertyDefinition idleTimerProperties[] = {
-    PROPERTY("Status", "Lasterror", "Integer", 0, kDirectField, kDirectField, 0),
-    PROPERTY("Status", "Available", "Boolean", 0, kDirectField, nullptr, 4),
+    InGroup("Status", FIELD("Lasterror", "Integer", CarbonStatusData, lasterror)),
+    InGroup("Status", READ_ONLY_FIELD("Available", "Boolean", CarbonStatusData, available)),
 };
 
 MethodDefinition idleTimerMethods[] = {
-    METHOD(CreateIdleTimer, nullptr, "Create(delay as double, interval as double)", 0),
+    METHOD("Create(delay as double, interval as double)", CreateIdleTimer),
 };
 
 EventDefinition idleTimerEvents[] = {
-    {"Action(state as integer)", 0},
+    EVENT("Action(state as integer)"),
 };
 
 }  // namespace
 
-ClassDefinition hotKeyClass =
-    ClassRecord("CarbonHotKeyXKZ", nullptr, sizeof(HotKeyData), nullptr, ROUTINE(RemoveKey),
-                hotKeyProperties, COUNT_OF(hotKeyProperties), hotKeyMethods,
-                COUNT_OF(hotKeyMethods), nullptr, 0, 0);
+ClassDefinition hotKeyClass{
+    .name = "CarbonHotKeyXKZ",
+    .dataSize = sizeof(HotKeyData),
+    .destructor = ROUTINE(RemoveKey),
+    PROPERTY_LIST(hotKeyProperties),
+    METHOD_LIST(hotKeyMethods),
+};
 
-ClassDefinition timerClass =
-    ClassRecord("CarbonEventsTimerXKZ", nullptr, sizeof(TimerData), ROUTINE(ConstructTimer),
-                ROUTINE(DoesNothing), timerProperties, COUNT_OF(timerProperties), timerMethods,
-                COUNT_OF(timerMethods), timerEvents, COUNT_OF(timerEvents), 0);
+ClassDefinition timerClass{
+    .name = "CarbonEventsTimerXKZ",
+    .dataSize = sizeof(TimerData),
+    .constructor = ROUTINE(ConstructTimer),
+    .destructor = ROUTINE(DoesNothing),
+    PROPERTY_LIST(timerProperties),
+    METHOD_LIST(timerMethods),
+    EVENT_LIST(timerEvents),
+};
 
-ClassDefinition idleTimerClass =
-    ClassRecord("CarbonEventsIdleTimerXKZ", nullptr, sizeof(CarbonStatusData),
-                ROUTINE(ConstructIdleTimer), ROUTINE(DoesNothing), idleTimerProperties,
-                COUNT_OF(idleTimerProperties), idleTimerMethods, COUNT_OF(idleTimerMethods),
-                idleTimerEvents, COUNT_OF(idleTimerEvents), 0);
+ClassDefinition idleTimerClass{
+    .name = "CarbonEventsIdleTimerXKZ",
+    .dataSize = sizeof(CarbonStatusData),
+    .constructor = ROUTINE(ConstructIdleTimer),
+    .destructor = ROUTINE(DoesNothing),
+    PROPERTY_LIST(idleTimerProperties),
+    METHOD_LIST(idleTimerMethods),
+    EVENT_LIST(idleTimerEvents),
+};

@@ -77,13 +77,13 @@ void ClearTransparency(HostWindow window) {
 }
 
 MethodDefinition windowMethods[] = {
-    METHOD(GetTransparency, SETTER(SetTransparencyFraction), "TransparencyXKZ as single", 0),
-    METHOD(SetTransparency, nullptr, "SetTransparencyXKZ(value as integer) as boolean", 0),
-    METHOD(ClearTransparency, nullptr, "ClearTransparencyXKZ", 0),
-    METHOD(MakeTransparent, nullptr, "MakeTransparentXKZ as boolean", 0),
+    ASSIGNABLE("TransparencyXKZ as single", GetTransparency, SetTransparencyFraction),
+    METHOD("SetTransparencyXKZ(value as integer) as boolean", SetTransparency),
+    METHOD("ClearTransparencyXKZ", ClearTransparency),
+    METHOD("MakeTransparentXKZ as boolean", MakeTransparent),
 };
 
-ClassDefinition windowExtension = ExtensionRecord("window", windowMethods, COUNT_OF(windowMethods));
+ClassDefinition windowExtension{.name = "window", METHOD_LIST(windowMethods)};
 
 }  // namespace
 

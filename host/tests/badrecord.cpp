@@ -6,39 +6,32 @@
 namespace {
 
 MethodDefinition goodMethods[] = {
-    METHOD(ReturnsZero, nullptr, "Fine as integer", 0),
+    METHOD("Fine as integer", ReturnsZero),
 };
-ClassDefinition good = ClassRecord("GoodXKZ", nullptr, 0, nullptr, nullptr, nullptr, 0,
-                                   goodMethods, COUNT_OF(goodMethods), nullptr, 0, 0);
+ClassDefinition good{.name = "GoodXKZ", METHOD_LIST(goodMethods)};
 
 #if defined(FAULT_NODECLARATION)
 MethodDefinition methods[] = {
-    METHOD(ReturnsZero, nullptr, "First as integer", 0),
-    MethodDefinition{ROUTINE(ReturnsZero), nullptr, nullptr, 0},
+    METHOD("First as integer", ReturnsZero),
+    MethodDefinition{.function = ROUTINE(ReturnsZero), .declaration = nullptr},
 };
-ClassDefinition bad = ClassRecord("BadXKZ", nullptr, 0, nullptr, nullptr, nullptr, 0, methods,
-                                  COUNT_OF(methods), nullptr, 0, 0);
+ClassDefinition bad{.name = "BadXKZ", METHOD_LIST(methods)};
 #elif defined(FAULT_NOLIST)
-ClassDefinition bad =
-    ClassRecord("BadXKZ", nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, 3, nullptr, 0, 0);
+ClassDefinition bad{.name = "BadXKZ", .methodCount = 3};
 #elif defined(FAULT_NOPROPERTYLIST)
-ClassDefinition bad =
-    ClassRecord("BadXKZ", nullptr, 4, nullptr, nullptr, nullptr, 2, nullptr, 0, nullptr, 0, 0);
+ClassDefinition bad{.name = "BadXKZ", .dataSize = 4, .propertyCount = 2};
 #elif defined(FAULT_UNREADABLE)
 MethodDefinition methods[] = {
-    METHOD(ReturnsZero, nullptr, "Broken(x integer) as integer", 0),
+    METHOD("Broken(x integer) as integer", ReturnsZero),
 };
-ClassDefinition bad = ClassRecord("BadXKZ", nullptr, 0, nullptr, nullptr, nullptr, 0, methods,
-                                  COUNT_OF(methods), nullptr, 0, 0);
+ClassDefinition bad{.name = "BadXKZ", METHOD_LIST(methods)};
 #elif defined(FAULT_NONAME)
-ClassDefinition bad =
-    ClassRecord(nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+ClassDefinition bad{.name = nullptr};
 #elif defined(FAULT_NOSUPER)
-ClassDefinition bad =
-    ClassRecord("BadXKZ", "MissingXKZ", 4, nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+ClassDefinition bad{.name = "BadXKZ", .superName = "MissingXKZ", .dataSize = 4};
 #elif defined(FAULT_GLOBALNODECLARATION)
 MethodDefinition globals[] = {
-    MethodDefinition{ROUTINE(ReturnsZero), nullptr, nullptr, 0},
+    MethodDefinition{.function = ROUTINE(ReturnsZero), .declaration = nullptr},
 };
 #endif
 

@@ -21,13 +21,6 @@ struct DerivedData {
 };
 
 extern ClassDefinition baseClass;
-extern MethodDefinition baseShared[1];
-
-constexpr ClassDefinition WithShared(ClassDefinition record) {
-  record.sharedMethods = baseShared;
-  record.sharedMethodCount = 1;
-  return record;
-}
 extern ClassDefinition derivedClass;
 extern MethodDefinition baseMethods[];
 
@@ -172,74 +165,85 @@ int32_t Twice(int32_t n) { return 2 * n; }
 double Triple(double x) { return 3 * x; }
 
 PropertyDefinition baseProperties[] = {
-    PROPERTY(nullptr, "Count", "Integer", 4, kDirectField, kDirectField, 0),
-    PROPERTY(nullptr, "Name", "String", 4, kDirectField, kDirectField, 4),
-    PROPERTY(nullptr, "Flag", "boolean", 4, kDirectField, kDirectField, 8),
-    PROPERTY(nullptr, "Other", "FixBase", 4, kDirectField, kDirectField, 12),
-    PROPERTY("", "Doubled", "integer", 6, ROUTINE(GetDoubled), ROUTINE(SetDoubled), 100),
+    FIELD("Count", "Integer", BaseData, count, 4),
+    FIELD("Name", "String", BaseData, name, 4),
+    FIELD("Flag", "boolean", BaseData, flag, 4),
+    FIELD("Other", "FixBase", BaseData, other, 4),
+    // Routines handed a param of their own, in an empty (not absent) group.
+    {.group = "", .name = "Doubled", .type = "integer", .flags = 6, .getter = ROUTINE(GetDoubled),
+     .setter = ROUTINE(SetDoubled), .param = 100},
 };
 
 MethodDefinition baseMethods[] = {
-    METHOD(Mix, nullptr, "Mix(a as integer,b as Double, c as SINGLE,d as boolean, e as color) as double", 4),
-    METHOD(Half, nullptr, "Half(x as single) as single", 4),
-    METHOD(Returns256, nullptr, "Low as boolean", 4),
-    METHOD(Returns257, nullptr, "LowSet as boolean", 4),
-    METHOD(Color, nullptr, "Tint as color", 4),
-    METHOD(Swap, nullptr, "Swap(byref s as string, byref n as integer, byref d as double, byref b as boolean)", 4),
-    METHOD(Echo, nullptr, "Echo(s as string) as string", 4),
-    METHOD(Length, nullptr, "Length(s as string) as integer", 4),
-    METHOD(Convert, nullptr, "Convert(s as string, encoding as integer) as string", 4),
-    METHOD(Child, nullptr, "Child as FixDerived", 4),
-    METHOD(InDebug, nullptr, "InDebug as boolean", 4),
-    METHOD(Tamper, nullptr, "Tamper", 4),
+    METHOD("Mix(a as integer,b as Double, c as SINGLE,d as boolean, e as color) as double", Mix, 4),
+    METHOD("Half(x as single) as single", Half, 4),
+    METHOD("Low as boolean", Returns256, 4),
+    METHOD("LowSet as boolean", Returns257, 4),
+    METHOD("Tint as color", Color, 4),
+    METHOD("Swap(byref s as string, byref n as integer, byref d as double, byref b as boolean)", Swap, 4),
+    METHOD("Echo(s as string) as string", Echo, 4),
+    METHOD("Length(s as string) as integer", Length, 4),
+    METHOD("Convert(s as string, encoding as integer) as string", Convert, 4),
+    METHOD("Child as FixDerived", Child, 4),
+    METHOD("InDebug as boolean", InDebug, 4),
+    METHOD("Tamper", Tamper, 4),
 };
 
 MethodDefinition baseShared[] = {
-    METHOD(Make, nullptr, "Make(count as integer) as FixBase", 4),
+    METHOD("Make(count as integer) as FixBase", Make, 4),
 };
 
 MethodDefinition derivedMethods[] = {
-    METHOD(Ratio, nullptr, "Ratio as double", 0),
+    METHOD("Ratio as double", Ratio),
 };
 
 PropertyDefinition derivedProperties[] = {
-    PROPERTY(nullptr, "Scale", "double", 0, kDirectField, kDirectField, 0),
+    FIELD("Scale", "double", DerivedData, ratio),
 };
 
 MethodDefinition pictureMethods[] = {
-    METHOD(DescribePicture, nullptr, "DescribeXKZ as string", 0),
-    METHOD(DrawInto, nullptr, "DrawIntoXKZ(width as integer, height as integer, x as integer, y as integer, dw as integer, dh as integer, sx as integer, sy as integer, sw as integer, sh as integer) as picture", 0),
-    METHOD(DrawIntoDepth, nullptr, "DrawIntoDepthXKZ(depth as integer, width as integer, height as integer, x as integer, y as integer, dw as integer, dh as integer, sx as integer, sy as integer, sw as integer, sh as integer) as picture", 0),
-    METHOD(Dimension, nullptr, "DimensionXKZ(name as string) as integer", 0),
-    METHOD(LeakLock, nullptr, "LeakLockXKZ as boolean", 0),
+    METHOD("DescribeXKZ as string", DescribePicture),
+    METHOD("DrawIntoXKZ(width as integer, height as integer, x as integer, y as integer, dw as integer, dh as integer, sx as integer, sy as integer, sw as integer, sh as integer) as picture", DrawInto),
+    METHOD("DrawIntoDepthXKZ(depth as integer, width as integer, height as integer, x as integer, y as integer, dw as integer, dh as integer, sx as integer, sy as integer, sw as integer, sh as integer) as picture", DrawIntoDepth),
+    METHOD("DimensionXKZ(name as string) as integer", Dimension),
+    METHOD("LeakLockXKZ as boolean", LeakLock),
 };
 MethodDefinition windowMethods[] = {
-    METHOD(WindowHandle, nullptr, "HandleXKZ as integer", 0),
+    METHOD("HandleXKZ as integer", WindowHandle),
 };
 MethodDefinition folderMethods[] = {
-    METHOD(FolderPath, nullptr, "PathXKZ as string", 0),
+    METHOD("PathXKZ as string", FolderPath),
 };
 MethodDefinition moduleMethods[] = {
-    METHOD(Twice, nullptr, "Twice(n as integer) as integer", 0),
+    METHOD("Twice(n as integer) as integer", Twice),
 };
 MethodDefinition globalMethods[] = {
-    METHOD(Triple, nullptr, "FixTriple(x as double) as double", 0),
+    METHOD("FixTriple(x as double) as double", Triple),
 };
 
-ClassDefinition baseClass = WithShared(
-    ClassRecord("FixBase", nullptr, sizeof(BaseData), ROUTINE(BaseConstructor),
-                ROUTINE(BaseDestructor), baseProperties, COUNT_OF(baseProperties), baseMethods,
-                COUNT_OF(baseMethods), nullptr, 0, 4));
-ClassDefinition derivedClass =
-    ClassRecord("FixDerived", "FixBase", sizeof(DerivedData), ROUTINE(DerivedConstructor),
-                ROUTINE(DerivedDestructor), derivedProperties, COUNT_OF(derivedProperties),
-                derivedMethods, COUNT_OF(derivedMethods), nullptr, 0, 0);
-ClassDefinition pictureExtension =
-    ExtensionRecord("Picture", pictureMethods, COUNT_OF(pictureMethods));
-ClassDefinition windowExtension = ExtensionRecord("window", windowMethods, COUNT_OF(windowMethods));
-ClassDefinition folderExtension =
-    ExtensionRecord("folderitem", folderMethods, COUNT_OF(folderMethods));
-ModuleDefinition fixModule = ModuleRecord("FixModule", moduleMethods, COUNT_OF(moduleMethods));
+ClassDefinition baseClass{
+    .name = "FixBase",
+    .dataSize = sizeof(BaseData),
+    .constructor = ROUTINE(BaseConstructor),
+    .destructor = ROUTINE(BaseDestructor),
+    PROPERTY_LIST(baseProperties),
+    METHOD_LIST(baseMethods),
+    .flags = 4,
+    SHARED_METHOD_LIST(baseShared),
+};
+ClassDefinition derivedClass{
+    .name = "FixDerived",
+    .superName = "FixBase",
+    .dataSize = sizeof(DerivedData),
+    .constructor = ROUTINE(DerivedConstructor),
+    .destructor = ROUTINE(DerivedDestructor),
+    PROPERTY_LIST(derivedProperties),
+    METHOD_LIST(derivedMethods),
+};
+ClassDefinition pictureExtension{.name = "Picture", METHOD_LIST(pictureMethods)};
+ClassDefinition windowExtension{.name = "window", METHOD_LIST(windowMethods)};
+ClassDefinition folderExtension{.name = "folderitem", METHOD_LIST(folderMethods)};
+ModuleDefinition fixModule{.name = "FixModule", METHOD_LIST(moduleMethods)};
 
 }  // namespace
 

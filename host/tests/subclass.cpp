@@ -7,22 +7,25 @@
 
 namespace {
 
+struct SubData {
+  int32_t own;
+};
+
 extern ClassDefinition subClass;
 
 void SubConstructor(HostObject o) {
-  *InstanceData<int32_t>(subClass, o) = 99;
+  InstanceData<SubData>(subClass, o)->own = 99;
   HostString s = BuildHostString("FixSub constructor", 18, kEncodingASCII);
   host::RuntimeMsgBox(s);
   host::REALUnlockString(s);
 }
 
 PropertyDefinition subProperties[] = {
-    PROPERTY(nullptr, "Own", "integer", 0, kDirectField, kDirectField, 0),
+    FIELD("Own", "integer", SubData, own),
 };
 
-ClassDefinition subClass = ClassRecord("FixSub", "FixBase", 4, ROUTINE(SubConstructor), nullptr,
-                                       subProperties, COUNT_OF(subProperties), nullptr, 0,
-                                       nullptr, 0, 0);
+ClassDefinition subClass{.name = "FixSub", .superName = "FixBase", .dataSize = sizeof(SubData),
+                         .constructor = ROUTINE(SubConstructor), PROPERTY_LIST(subProperties)};
 
 }  // namespace
 

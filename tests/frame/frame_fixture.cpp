@@ -26,39 +26,33 @@ HostString Latin1Bytes() { return BuildHostString("caf\xE9", 4, kEncodingWindows
 int32_t WidthOf(HostObject, HostPicture picture) { return ReadIntProperty(picture, "Width"); }
 
 MethodDefinition classMethods[] = {
-    METHOD(Twice, nullptr, "Twice(value as integer) as integer", 4),
+    METHOD("Twice(value as integer) as integer", Twice, 4),
 };
 
 MethodDefinition sharedMethods[] = {
-    METHOD(Answer, SETTER(SetAnswer), "Answer(value as integer) as integer", 0),
-    METHOD(ReturnsNil, nullptr, "Nothing as string", 0),
+    ASSIGNABLE("Answer(value as integer) as integer", Answer, SetAnswer),
+    METHOD("Nothing as string", ReturnsNil),
 };
 
-ClassDefinition fixtureClass = [] {
-  ClassDefinition record = ClassRecord("FrameFixtureXKZ", nullptr, 8, nullptr, nullptr, nullptr,
-                                       0, classMethods, COUNT_OF(classMethods), nullptr, 0, 0);
-  record.sharedMethods = sharedMethods;
-  record.sharedMethodCount = COUNT_OF(sharedMethods);
-  return record;
-}();
+ClassDefinition fixtureClass{.name = "FrameFixtureXKZ", .dataSize = 8, METHOD_LIST(classMethods),
+                             SHARED_METHOD_LIST(sharedMethods)};
 
 MethodDefinition extensionMethods[] = {
-    METHOD(WidthOf, nullptr, "FixtureWidthXKZ(p as picture) as integer", 0),
+    METHOD("FixtureWidthXKZ(p as picture) as integer", WidthOf),
 };
-ClassDefinition extension =
-    ExtensionRecord("application", extensionMethods, COUNT_OF(extensionMethods));
+ClassDefinition extension{.name = "application", METHOD_LIST(extensionMethods)};
 
 MethodDefinition moduleMethods[] = {
-    METHOD(ThreeUnits, nullptr, "ThreeUnits as string", 0),
-    METHOD(EmptyText, nullptr, "EmptyText as string", 0),
-    METHOD(Latin1Bytes, nullptr, "Latin1Bytes as string", 4),
+    METHOD("ThreeUnits as string", ThreeUnits),
+    METHOD("EmptyText as string", EmptyText),
+    METHOD("Latin1Bytes as string", Latin1Bytes, 4),
 };
-ModuleDefinition module = ModuleRecord("FrameModuleXKZ", moduleMethods, COUNT_OF(moduleMethods));
+ModuleDefinition module{.name = "FrameModuleXKZ", METHOD_LIST(moduleMethods)};
 
 MethodDefinition globals[] = {
-    METHOD(InDebugMode, nullptr, "FixtureInDebugModeXKZ as boolean", 0),
-    METHOD(ByteCount, nullptr, "FixtureByteCountXKZ(s as string) as integer", 0),
-    METHOD(FirstByte, nullptr, "FixtureFirstByteXKZ(s as string) as integer", 0),
+    METHOD("FixtureInDebugModeXKZ as boolean", InDebugMode),
+    METHOD("FixtureByteCountXKZ(s as string) as integer", ByteCount),
+    METHOD("FixtureFirstByteXKZ(s as string) as integer", FirstByte),
 };
 
 }  // namespace

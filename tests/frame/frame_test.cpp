@@ -207,4 +207,46 @@ TEST(FrameValues, IntegerPropertyIsZeroWhenItCannotBeRead) {
   host.UnlockObject(app);
 }
 
+// The words no table names: the interface version at the head of class and
+// module records, 0 in every reserved word of class, module, property and
+// event records, as each plug-in handed them to the host.
+class RecordWords : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RecordWords, AreTheInterfaceVersionAndZero) {
+  const std::string file = std::string(GetParam()) + ".dll";
+  ref::Host host;
+  std::string error;
+  // Tidings' declarations name classes of Lattice.
+  if (file == "tidings.dll") {
+    ASSERT_TRUE(host.Load(ref::WindowsPath(PLUGIN_DIR "/lattice.dll"), &error)) << error;
+  }
+  ASSERT_TRUE(host.Load(ref::WindowsPath(PLUGIN_DIR "/" + file), &error)) << error;
+  size_t records = 0;
+  for (const ref::Registration& r : host.Registrations()) {
+    if (r.plugin != file || r.entry == "PluginRegisterMethod") continue;
+    SCOPED_TRACE(r.entry + " " + r.name);
+    ++records;
+    if (r.entry == "PluginRegisterModule") {
+      const auto* module = static_cast<const ModuleDefinition*>(r.record);
+      EXPECT_EQ(module->version, 9u);
+      for (uint32_t word : module->reserved) EXPECT_EQ(word, 0u);
+      continue;
+    }
+    const auto* cls = static_cast<const ClassDefinition*>(r.record);
+    EXPECT_EQ(cls->version, 9u);
+    for (uint32_t word : cls->reserved1) EXPECT_EQ(word, 0u);
+    for (uint32_t word : cls->reserved2) EXPECT_EQ(word, 0u);
+    for (uint32_t i = 0; i < cls->propertyCount; ++i)
+      for (uint32_t word : cls->properties[i].reserved)
+        EXPECT_EQ(word, 0u) << "property " << cls->properties[i].name;
+    for (uint32_t i = 0; i < cls->eventCount; ++i)
+      EXPECT_EQ(cls->events[i].reserved, 0u) << "event " << cls->events[i].declaration;
+  }
+  EXPECT_GT(records, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, RecordWords,
+                         ::testing::Values("framefixture", "gyre", "census", "veil", "casement",
+                                           "lattice", "tidings", "orchard"));
+
 }  // namespace
