@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "tidings_test.h"
+#include "tidings_fixture.h"
 
 namespace tidings_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scripted_windows.h"
-#include "test_support.h"
+#include "census_fixture.h"
 
 namespace {
 

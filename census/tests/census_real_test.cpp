@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "test_support.h"
+#include "census_fixture.h"
 
 namespace {
 
