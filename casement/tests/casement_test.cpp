@@ -14,7 +14,7 @@
 namespace {
 
 const std::string kCasement = ref::WindowsPath(PLUGIN_DIR "/casement.dll");
-const std::string kFixture = ref::WindowsPath(PLUGIN_DIR "/casementfixture.dll");
+const std::string kStandInPlugin = ref::WindowsPath(TEST_PLUGIN_DIR "/window_standin_plugin.dll");
 
 const char* const kMaximizeBox = "HasMaximizeBoxXKZ as Boolean";
 const char* const kMinimizeBox = "HasMinimizeBoxXKZ as Boolean";
@@ -232,7 +232,7 @@ TEST_F(Casement, MenuBarIsReadRemovedAndPutBack) {
 
 // --- windows with nothing to work on
 
-// An instance of the fixture's class whose "Handle" reads the given value.
+// An instance of the stand-in plug-in's class whose "Handle" reads the given value.
 HostObject StandIn(ref::Host& host, int32_t handle) {
   HostObject object = host.NewInstance("WindowStandInXKZ");
   if (object) host.Set(object, "WindowStandInXKZ", "Handle", ref::Value::Int(handle));
@@ -241,7 +241,7 @@ HostObject StandIn(ref::Host& host, int32_t handle) {
 
 TEST_F(Casement, HandleZeroMinusOneOrUnreadableMeansNoWindow) {
   std::string error;
-  ASSERT_TRUE(host_->Load(kFixture, &error)) << error;
+  ASSERT_TRUE(host_->Load(kStandInPlugin, &error)) << error;
   HMENU bar = CreateMenu();
   SetStyleBits(WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
   const WindowState before = StateOf(hwnd_);

@@ -54,11 +54,11 @@ inline HostText TakeText(ref::Host& host, const ref::Value& value) {
 const char kModule[] = "SystemInformationXKZ";
 const char kGlobal[] = "";
 
-// A host with one Census build loaded, and the members called through it.
+// A host with one Census build (the DLL at this path) loaded, and the members
+// called through it.
 class CensusHostTest : public PluginHostTest {
  protected:
-  explicit CensusHostTest(const char* file)
-      : PluginHostTest(ref::WindowsPath(std::string(PLUGIN_DIR) + "/" + file)) {}
+  explicit CensusHostTest(const char* path) : PluginHostTest(ref::WindowsPath(path)) {}
 
   HostText Text(const std::string& owner, const std::string& declaration) {
     return TakeText(*host_, host_->Call(nullptr, owner, declaration));

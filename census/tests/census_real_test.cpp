@@ -14,7 +14,7 @@ namespace {
 
 class CensusReal : public CensusHostTest {
  protected:
-  CensusReal() : CensusHostTest("census.dll") {}
+  CensusReal() : CensusHostTest(PLUGIN_DIR "/census.dll") {}
 };
 
 std::string Environment(const char* name) {

@@ -8,12 +8,12 @@
 
 namespace {
 
-const std::string kFixture = ref::WindowsPath(PLUGIN_DIR "/framefixture.dll");
+const std::string kPlugin = ref::WindowsPath(TEST_PLUGIN_DIR "/frame_plugin.dll");
 
 struct Loaded {
   explicit Loaded(ref::HostOptions options = ref::HostOptions()) : host(options) {
     std::string error;
-    EXPECT_TRUE(host.Load(kFixture, &error)) << error;
+    EXPECT_TRUE(host.Load(kPlugin, &error)) << error;
   }
   ref::Host host;
 };
