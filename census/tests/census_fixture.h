@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/printers.h"
 
 struct HostText {
   bool nil = true;
@@ -30,17 +31,8 @@ struct HostText {
 
 inline std::ostream& operator<<(std::ostream& out, const HostText& t) {
   if (t.nil) return out << "nil";
-  out << '"';
-  for (unsigned char c : t.bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      out << c;
-    } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      out << "\\x" << kHex[c >> 4] << kHex[c & 15];
-    }
-  }
-  out << "\" (encoding 0x" << std::hex << t.encoding << std::dec << ")";
-  return out;
+  return out << '"' << test_support::Escaped(t.bytes) << "\" (encoding "
+             << test_support::HexWord(t.encoding) << ")";
 }
 
 // Takes over the string result of a call and releases it.
