@@ -7,24 +7,24 @@ set(PLUGIN_DESCRIPTION_lattice "CoreFoundation classes")
 set(PLUGIN_DESCRIPTION_tidings "Carbon event classes")
 set(PLUGIN_DESCRIPTION_orchard "Mac OS X utility classes")
 
-# add_plugin(NAME SOURCES...): builds NAME.dll, a host plug-in whose one export
-# is REALPluginMain, with the frame compiled in and a version resource from the
-# project version.
+# add_plugin(NAME SOURCES...): builds NAME.dll, one of the shipped plug-ins
+# (XKZ_PLUGINS), whose one export is REALPluginMain, with the frame compiled
+# in and a version resource from the project version; written to
+# build/plugins/ and installed. A DLL only the tests load is add_test_plugin's.
 function(add_plugin name)
+  if(NOT name IN_LIST XKZ_PLUGINS OR NOT DEFINED PLUGIN_DESCRIPTION_${name})
+    message(FATAL_ERROR "add_plugin(${name}): not a shipped plug-in with a description; "
+                        "a DLL for the tests is add_test_plugin(${name} ...)")
+  endif()
   set(PLUGIN_NAME ${name})
   set(PLUGIN_DESCRIPTION "${PLUGIN_DESCRIPTION_${name}}")
-  if(NOT PLUGIN_DESCRIPTION)
-    set(PLUGIN_DESCRIPTION "Test plug-in ${name}")
-  endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
   add_library(${name} SHARED ${ARGN} ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins)
   target_link_libraries(${name} PRIVATE frame)
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--exclude-all-symbols)
-  if(DEFINED PLUGIN_DESCRIPTION_${name})
-    install(TARGETS ${name} RUNTIME DESTINATION plugins)
-  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION plugins)
 endfunction()
 
 # add_test_plugin(NAME SOURCES...): a plug-in DLL built only for the tests,

@@ -282,8 +282,9 @@ void ShowLattice(ref::Host& host) {
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : "plugins";
   std::string outDir = argc > 2 ? argv[2] : "pictures";
-  // Lattice before Tidings: Tidings' declarations name Lattice's classes.
-  const char* plugins[] = {"lattice", "tidings", "orchard", "gyre", "census", "veil", "casement"};
+  // The build's list, in its order: Lattice before Tidings, whose declarations
+  // name Lattice's classes.
+  const char* plugins[] = {XKZ_PLUGIN_NAMES};
   ref::Host host;
   std::printf("Plug-ins loaded into one reference host:\n");
   for (const char* name : plugins) {

@@ -1,4 +1,4 @@
-// The reference host's own model, checked through hostfixture.dll, a plug-in
+// The reference host's own model, checked through host_model_plugin.dll, a plug-in
 // that uses the host the way the real ones do. A fault here would mislead
 // every plug-in test, so each rule the plug-ins rely on is pinned down.
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kFixture[] = PLUGIN_DIR "/hostfixture.dll";
+const char kPlugin[] = TEST_PLUGIN_DIR "/host_model_plugin.dll";
 
 class HostModel : public ::testing::Test {
  protected:
@@ -20,7 +20,7 @@ class HostModel : public ::testing::Test {
     host.reset();  // one host at a time: the old one goes first
     host.reset(new ref::Host(options));
     std::string error;
-    ASSERT_TRUE(host->Load(ref::WindowsPath(kFixture), &error)) << error;
+    ASSERT_TRUE(host->Load(ref::WindowsPath(kPlugin), &error)) << error;
   }
   void TearDown() override {
     if (!host) return;
@@ -338,7 +338,7 @@ TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
 TEST(HostAccounting, ALockLeftOpenStaysCountedAfterItsPictureWent) {
   ref::Host host;
   std::string error;
-  ASSERT_TRUE(host.Load(ref::WindowsPath(kFixture), &error)) << error;
+  ASSERT_TRUE(host.Load(ref::WindowsPath(kPlugin), &error)) << error;
   HostPicture p = host.NewPicture(2, 2);
   std::vector<ref::Arg> none;
   EXPECT_TRUE(host.Call(p, "Picture", "LeakLockXKZ as boolean", none).i);
@@ -545,7 +545,7 @@ TEST(HostLoad, MalformedRecordsAreRefusedWithTheRecordNamed) {
     ref::Host host;
     std::string error;
     std::string dll = std::string(c.dll) + ".dll";
-    EXPECT_FALSE(host.Load(ref::WindowsPath(PLUGIN_DIR "/" + dll), &error)) << dll;
+    EXPECT_FALSE(host.Load(ref::WindowsPath(TEST_PLUGIN_DIR "/" + dll), &error)) << dll;
     EXPECT_EQ(error.rfind(dll + ": ", 0), 0u) << dll << " gave: " << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << dll << " gave: " << error;
     EXPECT_NE(host.FindClass("GoodXKZ"), nullptr) << dll << ": the sound record before it";
@@ -553,7 +553,7 @@ TEST(HostLoad, MalformedRecordsAreRefusedWithTheRecordNamed) {
 }
 
 TEST(HostLoad, ASuperclassIsFoundAmongTheClassesOfEveryLoadedPlugin) {
-  const std::string sub = ref::WindowsPath(PLUGIN_DIR "/hostfixture_sub.dll");
+  const std::string sub = ref::WindowsPath(TEST_PLUGIN_DIR "/host_model_subclass_plugin.dll");
   std::string error;
   {
     ref::Host alone;
@@ -561,12 +561,12 @@ TEST(HostLoad, ASuperclassIsFoundAmongTheClassesOfEveryLoadedPlugin) {
     EXPECT_NE(error.find("superclass \"FixBase\" is not registered"), std::string::npos) << error;
   }
   ref::Host host;
-  ASSERT_TRUE(host.Load(ref::WindowsPath(kFixture), &error)) << error;
+  ASSERT_TRUE(host.Load(ref::WindowsPath(kPlugin), &error)) << error;
   ASSERT_TRUE(host.Load(sub, &error)) << error;
   const ref::Registration* base = host.FindClass("FixBase");
   const ref::Registration* derived = host.FindClass("FixSub");
   ASSERT_TRUE(base && derived);
-  EXPECT_EQ(derived->plugin, "hostfixture_sub.dll");
+  EXPECT_EQ(derived->plugin, "host_model_subclass_plugin.dll");
   EXPECT_GE(derived->dataOffset, base->dataOffset + base->dataSize);
   HostObject o = host.NewInstance("FixSub");
   EXPECT_EQ(host.Messages(), (std::vector<std::string>{"FixBase constructor", "FixSub constructor"}));

@@ -28,8 +28,6 @@ TEST_P(ApiDocs, CommittedPageMatchesTheRegisteredRecords) {
       << page << " is out of date: cmake --build build --target update_api_docs, then commit it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, ApiDocs,
-                         ::testing::Values("gyre", "census", "veil", "casement", "lattice",
-                                           "tidings", "orchard"));
+INSTANTIATE_TEST_SUITE_P(Plugins, ApiDocs, ::testing::Values(XKZ_PLUGIN_NAMES));
 
 }  // namespace

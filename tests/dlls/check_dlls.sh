@@ -3,10 +3,12 @@
 # REALPluginMain, imports from Windows' own DLLs only, and none of the
 # functions the plug-ins look up at run time (older Windows lacks them), nor
 # any other function that would keep a DLL from loading on older Windows.
+# Usage: check_dlls.sh DIR NAME... (each NAME.dll in DIR is checked)
 set -u
 dir=$1
+shift
+plugins=("$@")
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
-plugins=(gyre census veil casement lattice tidings orchard)
 system_dlls='^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$'
 runtime_only=(SetLayeredWindowAttributes GetLayeredWindowAttributes IsWow64Process
               GlobalMemoryStatusEx GetComputerNameW GetUserNameW GetAdaptersInfo RtlGetVersion

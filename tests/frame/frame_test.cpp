@@ -8,12 +8,12 @@
 
 namespace {
 
-const std::string kFixture = ref::WindowsPath(PLUGIN_DIR "/framefixture.dll");
+const std::string kPlugin = ref::WindowsPath(TEST_PLUGIN_DIR "/frame_plugin.dll");
 
 struct Loaded {
   explicit Loaded(ref::HostOptions options = ref::HostOptions()) : host(options) {
     std::string error;
-    EXPECT_TRUE(host.Load(kFixture, &error)) << error;
+    EXPECT_TRUE(host.Load(kPlugin, &error)) << error;
   }
   ref::Host host;
 };
@@ -220,7 +220,8 @@ TEST_P(RecordWords, AreTheInterfaceVersionAndZero) {
   if (file == "tidings.dll") {
     ASSERT_TRUE(host.Load(ref::WindowsPath(PLUGIN_DIR "/lattice.dll"), &error)) << error;
   }
-  ASSERT_TRUE(host.Load(ref::WindowsPath(PLUGIN_DIR "/" + file), &error)) << error;
+  const std::string dir = file == "frame_plugin.dll" ? TEST_PLUGIN_DIR : PLUGIN_DIR;
+  ASSERT_TRUE(host.Load(ref::WindowsPath(dir + "/" + file), &error)) << error;
   size_t records = 0;
   for (const ref::Registration& r : host.Registrations()) {
     if (r.plugin != file || r.entry == "PluginRegisterMethod") continue;
@@ -246,7 +247,6 @@ TEST_P(RecordWords, AreTheInterfaceVersionAndZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, RecordWords,
-                         ::testing::Values("framefixture", "gyre", "census", "veil", "casement",
-                                           "lattice", "tidings", "orchard"));
+                         ::testing::Values("frame_plugin", XKZ_PLUGIN_NAMES));
 
 }  // namespace

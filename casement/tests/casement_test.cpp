@@ -4,17 +4,19 @@
 #include <windows.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "tests/support/printers.h"
 #include "tests/support/window_host.h"
 
 namespace {
 
+using test_support::HexWord;
+
 const std::string kCasement = ref::WindowsPath(PLUGIN_DIR "/casement.dll");
-const std::string kFixture = ref::WindowsPath(PLUGIN_DIR "/casementfixture.dll");
+const std::string kStandInPlugin = ref::WindowsPath(TEST_PLUGIN_DIR "/window_standin_plugin.dll");
 
 const char* const kMaximizeBox = "HasMaximizeBoxXKZ as Boolean";
 const char* const kMinimizeBox = "HasMinimizeBoxXKZ as Boolean";
@@ -28,12 +30,6 @@ const char* const kMenu = "WinMenuHandleXKZ as integer";
 // Every window member a program can read or assign that does real work.
 const std::set<std::string> kWorkingMembers = {kMaximizeBox, kMinimizeBox, kBorder, kCaption,
                                                kSystemMenu,  kIconic,      kZoomed, kMenu};
-
-std::string Hex(uint32_t value) {
-  std::ostringstream out;
-  out << "0x" << std::hex << value;
-  return out.str();
-}
 
 // What a real window looks like to Windows, to show that nothing touched it.
 struct WindowState {
@@ -49,7 +45,7 @@ WindowState StateOf(HWND hwnd) {
           GetMenu(hwnd)};
 }
 std::ostream& operator<<(std::ostream& out, const WindowState& s) {
-  return out << "{style " << Hex(s.style) << ", iconic " << s.iconic << ", zoomed " << s.zoomed
+  return out << "{style " << HexWord(s.style) << ", iconic " << s.iconic << ", zoomed " << s.zoomed
              << ", menu " << s.menu << "}";
 }
 
@@ -98,7 +94,7 @@ class Casement : public WindowHostTest {
   LONG Style() const { return GetWindowLongA(hwnd_, GWL_STYLE); }
   void SetStyleBits(LONG mask, LONG bits) {
     SetWindowLongA(hwnd_, GWL_STYLE, (Style() & ~mask) | bits);
-    ASSERT_EQ(Style() & mask, bits) << "the test could not prepare style " << Hex(bits);
+    ASSERT_EQ(Style() & mask, bits) << "the test could not prepare style " << HexWord(bits);
   }
 };
 
@@ -129,8 +125,8 @@ TEST_F(Casement, EachStyleMemberSetsAndClearsItsOwnBitsOnly) {
       for (bool value : {true, false, true}) {
         Set(m.decl, value);
         const LONG expected = value ? (before | m.mask) : (before & ~m.mask);
-        EXPECT_EQ(Hex(Style()), Hex(expected))
-            << m.decl << " set to " << value << " from style " << Hex(before);
+        EXPECT_EQ(HexWord(Style()), HexWord(expected))
+            << m.decl << " set to " << value << " from style " << HexWord(before);
         EXPECT_EQ(Is(m.decl), value) << m.decl << " read after setting it to " << value;
       }
     }
@@ -162,11 +158,11 @@ TEST_F(Casement, CaptionAndBorderBitsTogetherAndApart) {
   for (const Case& c : cases) {
     SetStyleBits(WS_CAPTION, c.start);
     if (c.member) Set(c.member, c.value);
-    std::string what = "from bits " + Hex(c.start) +
+    std::string what = "from bits " + HexWord(c.start) +
                        (c.member ? std::string(", ") + c.member + " set to " +
                                        (c.value ? "true" : "false")
                                  : std::string(", reading only"));
-    EXPECT_EQ(Hex(Style() & WS_CAPTION), Hex(c.after)) << what;
+    EXPECT_EQ(HexWord(Style() & WS_CAPTION), HexWord(c.after)) << what;
     EXPECT_EQ(Is(kBorder), c.border) << kBorder << " " << what;
     EXPECT_EQ(Is(kCaption), c.caption) << kCaption << " " << what;
   }
@@ -232,7 +228,7 @@ TEST_F(Casement, MenuBarIsReadRemovedAndPutBack) {
 
 // --- windows with nothing to work on
 
-// An instance of the fixture's class whose "Handle" reads the given value.
+// An instance of the stand-in plug-in's class whose "Handle" reads the given value.
 HostObject StandIn(ref::Host& host, int32_t handle) {
   HostObject object = host.NewInstance("WindowStandInXKZ");
   if (object) host.Set(object, "WindowStandInXKZ", "Handle", ref::Value::Int(handle));
@@ -241,7 +237,7 @@ HostObject StandIn(ref::Host& host, int32_t handle) {
 
 TEST_F(Casement, HandleZeroMinusOneOrUnreadableMeansNoWindow) {
   std::string error;
-  ASSERT_TRUE(host_->Load(kFixture, &error)) << error;
+  ASSERT_TRUE(host_->Load(kStandInPlugin, &error)) << error;
   HMENU bar = CreateMenu();
   SetStyleBits(WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
   const WindowState before = StateOf(hwnd_);

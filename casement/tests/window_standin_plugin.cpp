@@ -1,4 +1,4 @@
-// Test fixture: a class with an integer "Handle" that a test sets to any
+// A test plug-in: a class with an integer "Handle" that a test sets to any
 // value. Casement reads a window's handle only through that property, so an
 // instance stands in for a host window whose Handle reads, say, -1.
 #include "frame/plugin.h"

@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/printers.h"
 
 struct HostText {
   bool nil = true;
@@ -30,17 +31,8 @@ struct HostText {
 
 inline std::ostream& operator<<(std::ostream& out, const HostText& t) {
   if (t.nil) return out << "nil";
-  out << '"';
-  for (unsigned char c : t.bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      out << c;
-    } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      out << "\\x" << kHex[c >> 4] << kHex[c & 15];
-    }
-  }
-  out << "\" (encoding 0x" << std::hex << t.encoding << std::dec << ")";
-  return out;
+  return out << '"' << test_support::Escaped(t.bytes) << "\" (encoding "
+             << test_support::HexWord(t.encoding) << ")";
 }
 
 // Takes over the string result of a call and releases it.
@@ -54,11 +46,11 @@ inline HostText TakeText(ref::Host& host, const ref::Value& value) {
 const char kModule[] = "SystemInformationXKZ";
 const char kGlobal[] = "";
 
-// A host with one Census build loaded, and the members called through it.
+// A host with one Census build (the DLL at this path) loaded, and the members
+// called through it.
 class CensusHostTest : public PluginHostTest {
  protected:
-  explicit CensusHostTest(const char* file)
-      : PluginHostTest(ref::WindowsPath(std::string(PLUGIN_DIR) + "/" + file)) {}
+  explicit CensusHostTest(const char* path) : PluginHostTest(ref::WindowsPath(path)) {}
 
   HostText Text(const std::string& owner, const std::string& declaration) {
     return TakeText(*host_, host_->Call(nullptr, owner, declaration));

@@ -1,10 +1,8 @@
 // What the host receives from tidings.dll: the ten classes in order, their
 // records, and the members that only answer a neutral value.
-#include <windows.h>
-
 #include <set>
 
-#include "tidings_test.h"
+#include "tidings_fixture.h"
 
 namespace tidings_test {
 namespace {
@@ -215,15 +213,10 @@ TEST_F(Tidings, EveryAssignablePropertyKeepsItsOwnValue) {
   }
 }
 
-bool Exists(const std::string& windowsPath) {
-  return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Lattice registers the classes Tidings' declarations name; loaded first into
 // the same host, both sets of classes live side by side.
 TEST(TidingsAfterLattice, LoadsBesideTheClassesItNames) {
   const std::string lattice = PluginPath("lattice.dll");
-  if (!Exists(lattice)) GTEST_SKIP() << "lattice.dll is not built";
   ref::Host host;
   std::string error;
   ASSERT_TRUE(host.Load(lattice, &error)) << error;

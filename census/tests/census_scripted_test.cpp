@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scripted_windows.h"
-#include "test_support.h"
+#include "census_fixture.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const char kSuffix[] =
 
 class CensusScripted : public CensusHostTest {
  protected:
-  CensusScripted() : CensusHostTest("census_scripted.dll") {}
+  CensusScripted() : CensusHostTest(TEST_PLUGIN_DIR "/census_scripted.dll") {}
 
   void SetUp() override {
     script.versionEx = VersionExRecord(2, 5, 1, 2600, "Service Pack 3", 1);

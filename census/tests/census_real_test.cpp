@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "test_support.h"
+#include "census_fixture.h"
 
 namespace {
 
 class CensusReal : public CensusHostTest {
  protected:
-  CensusReal() : CensusHostTest("census.dll") {}
+  CensusReal() : CensusHostTest(PLUGIN_DIR "/census.dll") {}
 };
 
 std::string Environment(const char* name) {

@@ -6,7 +6,8 @@
 #include <map>
 #include <set>
 
-#include "lattice_host.h"
+#include "lattice_fixture.h"
+#include "tests/support/printers.h"
 
 namespace lattice_test {
 namespace {
@@ -182,7 +183,8 @@ void ExpectUnchanged(const std::string& what, ref::Host& host, HostObject object
                      const std::vector<const ref::Registration*>& chain, const Snapshot& before) {
   for (size_t k = 0; k < chain.size(); ++k) {
     const uint8_t* data = host.InstanceData(object, chain[k]->name);
-    EXPECT_EQ(std::vector<uint8_t>(data, data + chain[k]->dataSize), before.parts[k])
+    EXPECT_EQ(test_support::HexBytes(data, chain[k]->dataSize),
+              test_support::HexBytes(before.parts[k]))
         << what << " changed the " << chain[k]->name << " data";
   }
 }

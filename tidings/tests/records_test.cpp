@@ -1,6 +1,6 @@
 // References the plug-in gives back: the variables GetFile clears, and what
 // instances hold when they are destroyed.
-#include "tidings_test.h"
+#include "tidings_fixture.h"
 
 namespace tidings_test {
 namespace {

@@ -3,7 +3,7 @@
 // widths.
 #include <cmath>
 
-#include "lattice_host.h"
+#include "lattice_fixture.h"
 
 namespace lattice_test {
 namespace {

@@ -1,4 +1,4 @@
-// hostfixture: a small plug-in that exercises the reference host's model the
+// host_model_plugin: a small plug-in that exercises the reference host's model the
 // way the real plug-ins do, so a fault of the host shows up here first.
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // the timer's two views of its period.
 #include <limits>
 
-#include "tidings_test.h"
+#include "tidings_fixture.h"
 
 namespace tidings_test {
 namespace {

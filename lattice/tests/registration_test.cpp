@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "lattice_host.h"
+#include "lattice_fixture.h"
 
 namespace lattice_test {
 namespace {

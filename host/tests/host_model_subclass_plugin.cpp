@@ -1,5 +1,5 @@
-// hostfixture_sub: a class whose superclass another plug-in registers
-// (FixBase of hostfixture), found by name across the loaded plug-ins.
+// host_model_subclass_plugin: a class whose superclass another plug-in registers
+// (FixBase of host_model_plugin), found by name across the loaded plug-ins.
 #include <cstring>
 
 #include "frame/plugin.h"

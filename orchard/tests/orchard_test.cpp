@@ -10,12 +10,15 @@
 
 #include "host/host.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/printers.h"
 
 namespace {
 
 using ref::Arg;
 using ref::Type;
 using ref::Value;
+using test_support::HexBytes;
+using test_support::Show;
 
 const std::string kOrchard = ref::WindowsPath(PLUGIN_DIR "/orchard.dll");
 
@@ -41,31 +44,6 @@ class Orchard : public PluginHostTest {
     return host_->NewInstance(owner);
   }
 };
-
-// "integer -1", "boolean false", "nil", "nothing": what a result reads as.
-std::string Describe(const Value& v) {
-  switch (v.type) {
-    case Type::None: return "nothing";
-    case Type::Integer: return "integer " + std::to_string(v.i);
-    case Type::Boolean: return v.i ? "boolean true" : "boolean false";
-    case Type::Single:
-    case Type::Double: return "float " + std::to_string(v.d);
-    case Type::Color: return "color " + std::to_string(static_cast<uint32_t>(v.i));
-    case Type::String: return v.ref ? "a string" : "nil string";
-    case Type::Object: return v.ref ? "an object" : "nil object";
-  }
-  return "?";
-}
-
-std::string Hex(const uint8_t* bytes, size_t count) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < count; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
-  }
-  return out;
-}
 
 // --- registration -----------------------------------------------------------
 
@@ -238,7 +216,7 @@ TEST_F(Orchard, PropertiesAreStoredAtTheirFields) {
     const uint8_t* data = host_->InstanceData(obj, c.cls);
     std::vector<uint8_t> expected(reg->dataSize, 0);
     std::memcpy(expected.data() + c.offset, field.data(), field.size());
-    EXPECT_EQ(Hex(data, reg->dataSize), Hex(expected.data(), expected.size())) << where;
+    EXPECT_EQ(HexBytes(data, reg->dataSize), HexBytes(expected)) << where;
 
     Value back = host_->Get(obj, c.cls, c.property);
     switch (c.type) {
@@ -404,7 +382,7 @@ TEST_F(Orchard, StubMembersAnswerTheirNeutralResultAndChangeNothing) {
       }
       Value got = host_->Call(receiver, row.owner, row.declaration, args);
       EXPECT_TRUE(SameResult(got, row.result))
-          << where << ": answered " << Describe(got) << ", expected " << Describe(row.result);
+          << where << ": answered " << Show(got) << ", expected " << Show(row.result);
       Release(got);
 
       if (row.assignable) {
@@ -413,14 +391,14 @@ TEST_F(Orchard, StubMembersAnswerTheirNeutralResultAndChangeNothing) {
         Release(assigned);
         Value after = host_->Call(receiver, row.owner, row.declaration);
         EXPECT_TRUE(SameResult(after, row.result))
-            << where << ": after assigning " << Describe(assigned) << " reads " << Describe(after)
-            << ", expected " << Describe(row.result);
+            << where << ": after assigning " << Show(assigned) << " reads " << Show(after)
+            << ", expected " << Show(row.result);
         Release(after);
       }
 
       if (cls) {
         const uint8_t* data = host_->InstanceData(receiver, row.owner);
-        EXPECT_EQ(Hex(data, cls->dataSize), Hex(before.data(), before.size()))
+        EXPECT_EQ(HexBytes(data, cls->dataSize), HexBytes(before))
             << where << ": instance data after the call";
       }
       if (receiver) host_->UnlockObject(receiver);

@@ -2,7 +2,7 @@
 // other member leaves it as it was.
 #include <set>
 
-#include "lattice_host.h"
+#include "lattice_fixture.h"
 
 namespace lattice_test {
 namespace {

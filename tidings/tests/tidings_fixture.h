@@ -4,35 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/printers.h"
 
 namespace tidings_test {
 
-inline std::string Show(const ref::Value& v) {
-  char text[64];
-  switch (v.type) {
-    case ref::Type::None: return "nothing";
-    case ref::Type::Integer: return "integer " + std::to_string(v.i);
-    case ref::Type::Color: return "color " + std::to_string(static_cast<uint32_t>(v.i));
-    case ref::Type::Boolean: return v.i ? "true" : "false";
-    case ref::Type::Single:
-    case ref::Type::Double:
-      std::snprintf(text, sizeof text, "%.17g", v.d);
-      return text;
-    case ref::Type::String:
-    case ref::Type::Object:
-      if (v.ref == nullptr) return "nil";
-      std::snprintf(text, sizeof text, "reference %p", v.ref);
-      return text;
-  }
-  return "?";
-}
+using test_support::Show;
 
 // Compares as the expected value's type reads: NaN equals NaN, a boolean is
 // its truth, a reference its identity.
