@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "host/files.h"
 #include "host/host_impl.h"
 
 namespace ref {
@@ -711,9 +712,9 @@ bool Host::Load(const std::string& path, std::string* error) {
     return false;
   };
   std::string name = BaseName(path);
-  HMODULE module = LoadLibraryA(WindowsPath(path).c_str());
+  HMODULE module = LoadLibraryW(WidePath(path).c_str());
   if (module == nullptr)
-    return fail("cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")");
+    return fail("cannot load " + path + ": " + WindowsReason(GetLastError()));
   typedef void* (*Resolver)(const char*);
   auto main = reinterpret_cast<void (*)(Resolver)>(
       reinterpret_cast<void*>(GetProcAddress(module, "REALPluginMain")));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/host_impl.h"
+#include "host/picture_limits.h"
 
 namespace ref {
 namespace {
@@ -97,7 +98,7 @@ bool EnsureWindowClass() {
 }  // namespace
 
 HostPicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat format) {
-  if (width <= 0 || height <= 0) return nullptr;
+  if (!PictureFits(width, height, format == PictureFormat::Bits24 ? 24 : 32)) return nullptr;
   PictureData p;
   p.format = format;
   p.bitsPerPixel = format == PictureFormat::Bits24 ? 24 : 32;
