@@ -7,6 +7,7 @@
 
 #include "host/files.h"
 #include "host/host_impl.h"
+#include "host/plugin_watch.h"
 
 namespace ref {
 namespace {
@@ -383,8 +384,10 @@ HostObject Host::Impl::NewInstance(const std::string& className) {
   std::vector<ClassInfo*> chain;
   for (ClassInfo* c = cls; c; c = c->super) chain.push_back(c);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if ((*it)->constructor && InPlace(**it))
+    if ((*it)->constructor && InPlace(**it)) {
+      PluginCode watched((*it)->constructor, "the constructor of ", (*it)->name.c_str());
       reinterpret_cast<void (*)(HostObject)>((*it)->constructor)(object);
+    }
   return object;
 }
 
@@ -409,7 +412,10 @@ void Host::Impl::Destroy(void* object, ObjectInfo& info) {
   info.dying = true;
   if (info.kind == ObjectKind::Instance) {
     for (ClassInfo* c = info.cls; c; c = c->super)
-      if (c->destructor && InPlace(*c)) reinterpret_cast<void (*)(void*)>(c->destructor)(object);
+      if (c->destructor && InPlace(*c)) {
+        PluginCode watched(c->destructor, "the destructor of ", c->name.c_str());
+        reinterpret_cast<void (*)(void*)>(c->destructor)(object);
+      }
   } else {
     ReleaseHostObject(info, false);
   }
@@ -561,6 +567,7 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, HostObject rec
     return result;
   }
   words.resize(kWords, 0);
+  PluginCode watched(function, decl);
   switch (decl.result) {
     case Type::Single:
       result.d = reinterpret_cast<SingleRoutine>(function)(ARGS32(words));
@@ -728,6 +735,7 @@ bool Host::Load(const std::string& path, std::string* error) {
   h.interfaceVersion.reset();
   h.loadError.clear();
   h.answeredVersion = h.withheld.count("REALGetRBVersion") ? 0.0 : h.options.version;
+  PluginCode watched(reinterpret_cast<const void*>(main), "REALPluginMain");
   main(&ResolveEntry);
   if (!h.loadError.empty()) return fail(name + ": " + h.loadError);
   return true;
