@@ -374,6 +374,10 @@ bool DecodePng(const std::string& path, std::vector<uint8_t>& file, RowSink& sin
     if (why == "too large")
       return error->Set(FileProblem::BadInput, path + ": " + SizeText(claimedWidth, claimedHeight) +
                                                    " is larger than the image library decodes");
+    // A cut file shows in the library's reason only as the chunk it broke off in.
+    static const uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    if (std::memcmp(file.data() + file.size() - 12, kEnd, 12) != 0)
+      why = "it is cut short (no IEND chunk at its end; the image library says \"" + why + "\")";
     return error->Set(FileProblem::BadInput, path + " cannot be decoded: " + why);
   }
   // The file's bytes are done with before the picture is made.

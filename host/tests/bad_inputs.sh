@@ -123,13 +123,15 @@ check bmp_pipe 1 "pipe.bmp is not a regular file" picture "$gyre" Rotate90XKZ pi
 check bmp_folder 1 "(cannot open folder.bmp: .*|folder.bmp is not a regular file)" picture "$gyre" Rotate90XKZ folder.bmp out.bmp
 check bmp_missing 1 "cannot open missing.bmp: no such file \\(Windows error 2\\)" picture "$gyre" Rotate90XKZ missing.bmp out.bmp
 check gif_input 1 "in.gif: picture files are .bmp or .png" picture "$gyre" Rotate90XKZ in.gif out.bmp
-check png_cut 1 "cut.png cannot be decoded: .+" picture "$gyre" Rotate90XKZ cut.png out.png
+check png_cut 1 "cut.png cannot be decoded: it is cut short \\(no IEND chunk at its end; .+\\)" picture "$gyre" Rotate90XKZ cut.png out.png
 check png_text 1 "text.png is not a PNG file" picture "$gyre" Rotate90XKZ text.png out.png
 check png_claims_20000 1 "claims20000.png claims 20000 x 20000, more than its 155 bytes can hold" picture "$gyre" Rotate90XKZ claims20000.png out.png
 check png_too_wide 1 "wide.png: 100000 x 4 is larger than the host makes .*" picture "$gyre" Rotate90XKZ wide.png out.png
 check png_claims_16 1 "claims16.png cannot be decoded: .+" picture "$gyre" Rotate90XKZ claims16.png out.png
 
 check output_folder_missing 1 "cannot write $scratch/no/such/out.bmp: no such folder \\(Windows error 3\\)" picture "$gyre" Rotate90XKZ "$grid" "$scratch/no/such/out.bmp"
+mkdir -p folder-out.bmp
+check output_is_folder 1 "cannot replace folder-out.bmp: .+" picture "$gyre" Rotate90XKZ "$grid" folder-out.bmp
 check output_type 1 "out.gif: picture files are .bmp or .png" picture "$gyre" Rotate90XKZ "$grid" out.gif
 fsize=8
 check full_disk_bmp 4 "not enough disk to write out.bmp \\(16438 bytes\\): .*" picture "$gyre" Rotate90XKZ noise64.bmp out.bmp
@@ -174,12 +176,14 @@ check member_faults 3 "misbehave_member_divide.dll faulted in \"DivideXKZ\\(x as
 check main_loops 3 "misbehave_main_loop.dll did not return from REALPluginMain within 1 s" describe "$odd/misbehave_main_loop.dll" --timeout 1
 check member_loops 3 "misbehave_member_loop.dll did not return from \"LoopXKZ as integer\" within 0.5 s" probe "$odd/misbehave_member_loop.dll" --timeout 0.5
 
-# Names in any script, for the input, the output and the DLL: these work.
+# Names in any script, for the input, the output and the DLL: these work,
+# and give what the same files under plain names give.
 cp "$grid" "π日.bmp"
 cp "$gyre" "γ.dll"
 cases=$((cases + 1))
+"$run" "$plughost" picture "$gyre" Rotate90XKZ "$grid" plain-out.bmp >/dev/null 2>&1
 if ! "$run" "$plughost" picture "γ.dll" Rotate90XKZ "π日.bmp" "π-out.bmp" >stdout.txt 2>stderr.txt ||
-   [ "$(stat -c %s "π-out.bmp" 2>/dev/null)" != 182 ]; then
+   ! cmp -s plain-out.bmp "π-out.bmp"; then
   echo "FAIL unicode_paths: $(cat stderr.txt) $(ls)"
   failures=$((failures + 1))
 fi
