@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host_impl.h"
+#include "host/plugin_watch.h"
 
 namespace ref {
 namespace {
@@ -133,6 +134,7 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, HostObject rec
     return result;
   }
   words.resize(kWords, 0);
+  PluginCode watched(function, decl);
   switch (decl.result) {
     case Type::Single:
       result.d = reinterpret_cast<SingleRoutine>(function)(ARGS32(words));

@@ -8,7 +8,8 @@
 #include <random>
 
 #include "host/commands.h"
-#include "host/picture_io.h"
+#include "host/options.h"
+#include "host/picture_limits.h"
 
 namespace plughost {
 namespace {
@@ -17,7 +18,7 @@ struct BenchOptions {
   HostSetup setup;
   std::string plugin;
   int32_t width = 4096, height = 4096;
-  int repeat = 7;
+  int32_t repeat = 7;
   double angle = 30.0;
 };
 
@@ -55,8 +56,9 @@ void Measure(const BenchOptions& o, const char* op, const std::function<void*()>
 }
 
 void Run(const BenchOptions& o) {
-  if (o.width <= 0 || o.height <= 0) Fail("--width and --height must be positive", 2);
-  if (o.repeat <= 0) Fail("--repeat must be positive", 2);
+  if (!ref::PictureFits(o.width, o.height))
+    Fail("--width and --height: " + ref::TooLargeText(o.width, o.height));
+  const std::string size = ref::SizeText(o.width, o.height);
   StartedHost started = StartHost(o.setup, o.plugin);
   ref::Host& host = *started.host;
   // Every new-picture and in-place member; RotateXKZ runs at --angle.
@@ -65,16 +67,14 @@ void Run(const BenchOptions& o) {
     if (host.FindMethod("Picture", op.declaration) == nullptr)
       Fail(started.plugin + " registers no \"" + std::string(op.declaration) + "\" for Picture");
 
-  ref::StoredImage image;
-  image.width = o.width;
-  image.height = o.height;
-  image.pixels.resize(static_cast<size_t>(o.width) * o.height);
+  HostPicture source = host.NewPicture(o.width, o.height, ref::PictureFormat::Bits32);
+  if (source == nullptr)
+    Fail("not enough memory to make the " + size + " source picture", kExitResources);
   std::mt19937 random(1);
-  for (uint32_t& p : image.pixels) p = random();
-  HostPicture source = ref::NewPictureOf(host, image, ref::PictureFormat::Bits32);
-  image.pixels.clear();
-  image.pixels.shrink_to_fit();
-  if (source == nullptr) Fail("the host cannot hold a picture of that size");
+  for (int32_t y = 0; y < o.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(host.StoredRow(source, y));
+    for (int32_t x = 0; x < o.width; ++x) row[x] = random();
+  }
 
   auto release = [&host](void* made) {
     if (made != nullptr) host.UnlockObject(static_cast<HostObject>(made));
@@ -82,7 +82,8 @@ void Run(const BenchOptions& o) {
   Measure(o, "copy",
           [&]() -> void* {
             HostPicture copy = host.NewPicture(o.width, o.height, ref::PictureFormat::Bits32);
-            if (copy == nullptr) return nullptr;
+            if (copy == nullptr)
+              Fail("not enough memory to copy the " + size + " source picture", kExitResources);
             const size_t bytes = static_cast<size_t>(host.RowBytes(source));
             for (int32_t y = 0; y < o.height; ++y)
               std::memcpy(host.StoredRow(copy, y), host.StoredRow(source, y), bytes);
@@ -90,6 +91,7 @@ void Run(const BenchOptions& o) {
           },
           release);
   for (const PictureMember& op : ops) {
+    Step step(std::string("time ") + op.name + " on the " + size + " picture");
     Measure(o, op.name,
             [&]() -> void* {
               std::vector<ref::Arg> args;
@@ -112,10 +114,11 @@ void AddBenchCommand(CLI::App& app) {
   auto o = std::make_shared<BenchOptions>();
   CLI::App* command = app.add_subcommand("bench", "times the Picture members against a copy");
   command->add_option("plugin", o->plugin, "plug-in DLL")->required();
-  command->add_option("--width", o->width, "picture width (4096)");
-  command->add_option("--height", o->height, "picture height (4096)");
-  command->add_option("--repeat", o->repeat, "runs per operation (7)");
-  command->add_option("--angle", o->angle, "RotateXKZ: degrees (30)");
+  AddIntegerOption(command, "--width", &o->width, 1, ref::kMaxPictureSide, "picture width (4096)");
+  AddIntegerOption(command, "--height", &o->height, 1, ref::kMaxPictureSide,
+                   "picture height (4096)");
+  AddIntegerOption(command, "--repeat", &o->repeat, 1, 1000000, "runs per operation (7)");
+  AddNumberOption(command, "--angle", &o->angle, "RotateXKZ: degrees (30)");
   AddHostOptions(command, &o->setup);
   command->callback([o] { Run(*o); });
 }

@@ -93,6 +93,7 @@ void AddDescribeCommand(CLI::App& app) {
   command->callback([setup, plugin] {
     StartedHost started = StartHost(*setup, *plugin);
     ref::Host& host = *started.host;
+    Step step("describe " + *plugin);
     Json doc;
     doc["plugin"] = started.plugin;
     doc["host_version"] = Number(host.Version());

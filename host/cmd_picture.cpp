@@ -1,8 +1,10 @@
 // plughost picture: runs one Picture member of the plug-in on a picture file.
-#include <cstdlib>
+#include <cstdint>
 
 #include "host/commands.h"
+#include "host/options.h"
 #include "host/picture_io.h"
+#include "host/picture_limits.h"
 
 namespace plughost {
 
@@ -37,57 +39,59 @@ struct PictureOptions {
   double angle = 0.0;
   std::string background = "0x000000";
   int32_t width = 0, height = 0;
-  bool sized = false;
+  bool angleGiven = false, backgroundGiven = false, sized = false;
 };
 
 ref::PictureFormat FormatFrom(const std::string& name) {
-  if (name == "32") return ref::PictureFormat::Bits32;
   if (name == "24") return ref::PictureFormat::Bits24;
   if (name == "kind5") return ref::PictureFormat::Kind5;
   if (name == "opaque") return ref::PictureFormat::Opaque;
-  Fail("--format must be 32, 24, kind5 or opaque, not " + name, 2);
-}
-
-// A 32-bit value in hex, with or without 0x, the high byte included.
-uint32_t ColourFrom(const std::string& text) {
-  const char* digits = text.c_str();
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) digits += 2;
-  char* end = nullptr;
-  unsigned long long value = std::strtoull(digits, &end, 16);
-  if (*digits == 0 || *end != 0 || value > 0xFFFFFFFFull)
-    Fail("--background takes a 32-bit value in hex, not " + text, 2);
-  return static_cast<uint32_t>(value);
+  return ref::PictureFormat::Bits32;
 }
 
 void Run(const PictureOptions& o) {
   const char* declaration = nullptr;
   for (const PictureMember& m : PictureMembers())
     if (o.member == m.name) declaration = m.declaration;
-  if (declaration == nullptr) Fail("no Picture member named " + o.member, 2);
+  if (declaration == nullptr) Fail("no Picture member named " + o.member);
   std::vector<ref::Arg> args;
-  if (o.member == "RotateXKZ") {
+  bool rotate = o.member == "RotateXKZ";
+  if (!rotate && (o.angleGiven || o.backgroundGiven))
+    Fail(std::string(o.angleGiven ? "--angle" : "--background") + " belongs to RotateXKZ, not " +
+         o.member);
+  if (rotate) {
     args.push_back(ref::Value::Double(o.angle));
-    args.push_back(ref::Value::Color(ColourFrom(o.background)));
+    args.push_back(ref::Value::Color(ColourValue(o.background)));
   }
   if (o.sized) {
-    if (o.member != "CloneXKZ") Fail("--width and --height belong to CloneXKZ", 2);
+    if (o.member != "CloneXKZ") Fail("--width and --height belong to CloneXKZ, not " + o.member);
     declaration = kCloneSized;
     args.push_back(ref::Value::Int(o.width));
     args.push_back(ref::Value::Int(o.height));
   }
-  ref::PictureFormat format = FormatFrom(o.format);
+  const ref::PictureFormat format = FormatFrom(o.format);
 
-  ref::StoredImage image;
-  std::string error;
-  if (!ref::ReadPictureFile(o.in, &image, &error)) Fail(error, 2);
   StartedHost started = StartHost(o.setup, o.plugin);
   ref::Host& host = *started.host;
   if (host.FindMethod("Picture", declaration) == nullptr)
     Fail(started.plugin + " registers no \"" + std::string(declaration) + "\" for Picture");
-  HostPicture picture = ref::NewPictureOf(host, image, format);
-  if (picture == nullptr) Fail("the host cannot hold a picture of " + o.in);
+  // Alive from here on: the source picture, the result, and while a file is
+  // read or written its bytes; nothing else of the picture's size.
+  ref::FileError error;
+  HostPicture picture;
+  {
+    Step step("read " + o.in);
+    picture = ref::ReadPictureFile(host, o.in, format, &error);
+  }
+  if (picture == nullptr) Fail(error);
+  const std::string size =
+      ref::SizeText(host.PictureWidth(picture), host.PictureHeight(picture));
 
-  ref::Value result = host.Call(picture, "Picture", declaration, args);
+  ref::Value result;
+  {
+    Step step("run " + o.member + " on " + o.in + " (" + size + ")");
+    result = host.Call(picture, "Picture", declaration, args);
+  }
   Json doc;
   doc["member"] = o.member;
   HostPicture written = nullptr;
@@ -99,10 +103,11 @@ void Run(const PictureOptions& o) {
     written = result.obj();
   }
   if (written != nullptr) {
-    ref::StoredImage out = ref::ImageOf(host, written);
-    if (!ref::WritePictureFile(o.out, out, &error)) Fail(error);
-    doc["width"] = out.width;
-    doc["height"] = out.height;
+    int32_t w = host.PictureWidth(written), h = host.PictureHeight(written);
+    Step step("write " + o.out + " (" + ref::SizeText(w, h) + ")");
+    if (!ref::WritePictureFile(host, written, o.out, &error)) Fail(error);
+    doc["width"] = w;
+    doc["height"] = h;
   }
   if (result.type == ref::Type::Object && result.obj() != nullptr) host.UnlockObject(result.obj());
   host.UnlockObject(picture);
@@ -120,15 +125,21 @@ void AddPictureCommand(CLI::App& app) {
   command->add_option("member", o->member, "Picture member name, e.g. Rotate90XKZ")->required();
   command->add_option("in", o->in, ".bmp or .png to read")->required();
   command->add_option("out", o->out, ".bmp or .png to write")->required();
-  command->add_option("--format", o->format, "how IN is held: 32, 24, kind5 or opaque");
-  command->add_option("--angle", o->angle, "RotateXKZ: degrees");
-  command->add_option("--background", o->background, "RotateXKZ: colour in hex, 0xRRGGBB");
-  CLI::Option* width = command->add_option("--width", o->width, "CloneXKZ: new width");
-  CLI::Option* height = command->add_option("--height", o->height, "CloneXKZ: new height");
+  AddChoiceOption(command, "--format", &o->format, {"32", "24", "kind5", "opaque"},
+                  "how IN is held: 32, 24, kind5 or opaque");
+  CLI::Option* angle = AddNumberOption(command, "--angle", &o->angle, "RotateXKZ: degrees");
+  CLI::Option* background =
+      AddColourOption(command, "--background", &o->background, "RotateXKZ: colour in hex, 0xRRGGBB");
+  CLI::Option* width = AddIntegerOption(command, "--width", &o->width, INT32_MIN, INT32_MAX,
+                                        "CloneXKZ: new width");
+  CLI::Option* height = AddIntegerOption(command, "--height", &o->height, INT32_MIN, INT32_MAX,
+                                         "CloneXKZ: new height");
   width->needs(height);
   height->needs(width);
   AddHostOptions(command, &o->setup);
-  command->callback([o, width] {
+  command->callback([o, angle, background, width] {
+    o->angleGiven = angle->count() > 0;
+    o->backgroundGiven = background->count() > 0;
     o->sized = width->count() > 0;
     Run(*o);
   });

@@ -5,14 +5,17 @@
 #include <cctype>
 
 #include "host/commands.h"
+#include "host/files.h"
 
 namespace plughost {
 namespace {
 
 std::string CurrentDirectory() {
-  char buffer[MAX_PATH * 2] = {};
-  DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
-  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : ".";
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring buffer(n, L'\0');
+  if (n == 0 || GetCurrentDirectoryW(n, &buffer[0]) != n - 1) return ".";
+  buffer.resize(n - 1);
+  return ref::Utf8FromWide(buffer);
 }
 
 // A fresh host object for an extension's member.
@@ -137,6 +140,7 @@ void AddProbeCommand(CLI::App& app) {
   command->callback([setup, plugin] {
     StartedHost started = StartHost(*setup, *plugin);
     ref::Host& host = *started.host;
+    Step step("probe " + *plugin);
     Prober prober(host);
     for (const ref::Registration& r : host.Registrations())
       if (r.load == started.load) prober.Registration(r);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/host.h"
 
 namespace plughost {
@@ -15,12 +16,22 @@ namespace plughost {
 // Keys stay in the order written, as the documented output shows them.
 using Json = nlohmann::ordered_json;
 
+// Exit statuses: every way plughost ends is one of these.
+enum Exit : int {
+  kExitDone = 0,       // the command ran; its output is on standard output
+  kExitUsage = 1,      // bad usage or bad input (options, arguments, picture files)
+  kExitLoad = 2,       // the DLL could not be loaded
+  kExitPlugin = 3,     // the plug-in faulted or did not return in time
+  kExitResources = 4,  // not enough memory or disk for the work
+};
+
 // The host options every command accepts.
 struct HostSetup {
   double version = 2012.0;
   std::vector<std::string> without;  // --without ENTRY, repeatable
   bool debugMode = false;
   std::vector<std::string> preload;  // --preload OTHER.dll, repeatable, loaded first
+  double timeout = 60.0;  // --timeout SECONDS: a call into a plug-in not back by then ends the run
 };
 void AddHostOptions(CLI::App* command, HostSetup* setup);
 
@@ -31,13 +42,34 @@ struct StartedHost {
   int load = 0;        // its Load number: Registration::load of what it registered
   size_t firstCall = 0;  // index in the call log of its first entry call
 };
-// On failure prints the one-line message on stderr and exits non-zero
-// (through Fail).
+// Watches the plug-in code from then on (faults and --timeout end the
+// process with kExitPlugin). On failure prints the one-line message on stderr
+// and exits kExitLoad (through Fail).
 StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath);
 
-// Ends the command: message on stderr, exit status code (through CLI11, so
-// the host and everything else unwinds first).
-[[noreturn]] void Fail(const std::string& message, int code = 1);
+// Ends the command: message on stderr, exit status code (by an exception
+// that main catches, so the host and everything else unwinds first).
+[[noreturn]] void Fail(const std::string& message, int code = kExitUsage);
+// A file's problem: bad input exits kExitUsage, memory or disk kExitResources.
+[[noreturn]] void Fail(const ref::FileError& error);
+struct Failure {
+  int code;
+};
+
+// What the command is doing while one is alive, for the line when memory
+// runs out: "not enough memory to <what>".
+class Step {
+ public:
+  explicit Step(std::string what);
+  ~Step();
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+  static const std::string* Current();
+
+ private:
+  std::string what_;
+  const Step* outer_;
+};
 
 // A number for the JSON output: NaN and the infinities as the strings
 // "nan", "inf" and "-inf" (the library would write null).

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <ostream>
 
+#include "host/files.h"
 #include "host/host_impl.h"
+#include "host/plugin_watch.h"
 
 namespace ref {
 namespace {
@@ -84,9 +86,9 @@ bool Host::Load(const std::string& path, std::string* error) {
     return false;
   };
   std::string name = BaseName(path);
-  HMODULE module = LoadLibraryA(WindowsPath(path).c_str());
+  HMODULE module = LoadLibraryW(WidePath(path).c_str());
   if (module == nullptr)
-    return fail("cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")");
+    return fail("cannot load " + path + ": " + WindowsReason(GetLastError()));
   typedef void* (*Resolver)(const char*);
   auto main = reinterpret_cast<void (*)(Resolver)>(
       reinterpret_cast<void*>(GetProcAddress(module, "REALPluginMain")));
@@ -100,6 +102,7 @@ bool Host::Load(const std::string& path, std::string* error) {
   h.interfaceVersion.reset();
   h.loadError.clear();
   h.answeredVersion = h.withheld.count("REALGetRBVersion") ? 0.0 : h.options.version;
+  PluginCode watched(reinterpret_cast<const void*>(main), "REALPluginMain");
   main(&ResolveEntry);
   if (!h.loadError.empty()) return fail(name + ": " + h.loadError);
   return true;

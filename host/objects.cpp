@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host_impl.h"
+#include "host/plugin_watch.h"
 
 namespace ref {
 
@@ -43,8 +44,10 @@ HostObject Host::Impl::NewInstance(const std::string& className) {
   std::vector<ClassInfo*> chain;
   for (ClassInfo* c = cls; c; c = c->super) chain.push_back(c);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if ((*it)->constructor && InPlace(**it))
+    if ((*it)->constructor && InPlace(**it)) {
+      PluginCode watched((*it)->constructor, "the constructor of ", (*it)->name.c_str());
       reinterpret_cast<void (*)(HostObject)>((*it)->constructor)(object);
+    }
   return object;
 }
 
@@ -69,7 +72,10 @@ void Host::Impl::Destroy(void* object, ObjectInfo& info) {
   info.dying = true;
   if (info.kind == ObjectKind::Instance) {
     for (ClassInfo* c = info.cls; c; c = c->super)
-      if (c->destructor && InPlace(*c)) reinterpret_cast<void (*)(void*)>(c->destructor)(object);
+      if (c->destructor && InPlace(*c)) {
+        PluginCode watched(c->destructor, "the destructor of ", c->name.c_str());
+        reinterpret_cast<void (*)(void*)>(c->destructor)(object);
+      }
   } else {
     ReleaseHostObject(info, false);
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host_impl.h"
+#include "host/picture_limits.h"
 
 namespace ref {
 
@@ -98,7 +99,7 @@ void DrawPicture(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int
 }
 
 HostPicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat format) {
-  if (width <= 0 || height <= 0) return nullptr;
+  if (!PictureFits(width, height, format == PictureFormat::Bits24 ? 24 : 32)) return nullptr;
   PictureData p;
   p.format = format;
   p.bitsPerPixel = format == PictureFormat::Bits24 ? 24 : 32;

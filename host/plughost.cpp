@@ -1,25 +1,50 @@
 // plughost: loads a plug-in into the reference host and reports on it.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 
 #include "host/commands.h"
+#include "host/files.h"
+#include "host/options.h"
+#include "host/plugin_watch.h"
 
 namespace plughost {
+namespace {
+const Step* g_step = nullptr;
+}  // namespace
+
+Step::Step(std::string what) : what_(std::move(what)), outer_(g_step) { g_step = this; }
+Step::~Step() { g_step = outer_; }
+const std::string* Step::Current() { return g_step ? &g_step->what_ : nullptr; }
 
 void AddHostOptions(CLI::App* command, HostSetup* setup) {
-  command->add_option("--host-version", setup->version, "version REALGetRBVersion answers");
+  AddNumberOption(command, "--host-version", &setup->version, "version REALGetRBVersion answers");
   command->add_option("--without", setup->without, "entry the resolver answers 0 for")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->check(CheckEntryName);
   command->add_flag("--debug-mode", setup->debugMode, "REALInDebugMode answers true");
   command->add_option("--preload", setup->preload, "plug-in loaded into the same host first")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->check([](const std::string& path) {
+        return path.empty() ? std::string("the value is empty; give a DLL") : std::string();
+      });
+  AddNumberOption(command, "--timeout", &setup->timeout,
+                  "seconds a call into the plug-in may take (60; inf: no limit)", true);
 }
 
 StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath) {
+  ref::WatchSettings watch;
+  watch.timeoutSeconds = setup.timeout;
+  watch.program = "plughost";
+  watch.exitCode = kExitPlugin;
+  ref::WatchPluginCode(watch);
+  Step step("load " + pluginPath);
   ref::HostOptions options;
   options.version = setup.version;
   options.without = setup.without;
@@ -28,9 +53,9 @@ StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath) {
   started.host.reset(new ref::Host(options));
   std::string error;
   for (const std::string& other : setup.preload)
-    if (!started.host->Load(other, &error)) Fail(error);
+    if (!started.host->Load(other, &error)) Fail(error, kExitLoad);
   started.firstCall = started.host->CallLog().size();
-  if (!started.host->Load(pluginPath, &error)) Fail(error);
+  if (!started.host->Load(pluginPath, &error)) Fail(error, kExitLoad);
   started.load = started.host->Loads();
   size_t cut = pluginPath.find_last_of("/\\");
   started.plugin = cut == std::string::npos ? pluginPath : pluginPath.substr(cut + 1);
@@ -38,8 +63,17 @@ StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath) {
 }
 
 void Fail(const std::string& message, int code) {
-  std::cerr << "plughost: " << message << std::endl;
-  throw CLI::RuntimeError(code);
+  std::string line = "plughost: " + message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  throw Failure{code};
+}
+
+void Fail(const ref::FileError& error) {
+  Fail(error.message, error.problem == ref::FileProblem::NoMemory ||
+                              error.problem == ref::FileProblem::NoDisk
+                          ? kExitResources
+                          : kExitUsage);
 }
 
 Json Number(double value) {
@@ -69,9 +103,11 @@ std::string Hex(const void* bytes, size_t count) {
 
 void Print(const Json& document) {
   std::string text = document.dump(-1, ' ', false, Json::error_handler_t::replace);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  text += '\n';
+  bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) != 0 || !written)
+    Fail("cannot write the output (" + std::to_string(text.size()) + " bytes) to standard output",
+         kExitResources);
 }
 
 void ReportHostErrors(const ref::Host& host) {
@@ -80,28 +116,83 @@ void ReportHostErrors(const ref::Host& host) {
 
 }  // namespace plughost
 
-int main(int argc, char** argv) {
+namespace {
+
+// One line, whatever the message held.
+void ReportLine(const std::string& message) {
+  std::string line = "plughost: " + message;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// Written without allocating: memory has just run out.
+int OutOfMemory() {
+  std::fputs("plughost: not enough memory", stderr);
+  if (const std::string* step = plughost::Step::Current()) {
+    std::fputs(" to ", stderr);
+    std::fwrite(step->data(), 1, step->size(), stderr);
+  }
+  std::fputs("\n", stderr);
+  std::fflush(stderr);
+  return plughost::kExitResources;
+}
+
+// A first argument that is no option must name a command (CLI11 would only
+// say that one is required).
+bool KnownCommand(CLI::App& app, const std::vector<std::string>& args) {
+  if (args.size() < 2 || args[1].rfind("-", 0) == 0) return true;
+  std::string names;
+  auto all = app.get_subcommands(std::function<bool(CLI::App*)>());
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i]->check_name(args[1])) return true;
+    names += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i]->get_name();
+  }
+  ReportLine("no command is named '" + args[1] + "'; give " + names);
+  return false;
+}
+
+}  // namespace
+
+// The command line comes as UTF-16 and goes on as UTF-8, so a path may hold
+// any character (the ANSI code page holds few).
+int wmain(int argc, wchar_t** wargv) {
   // Every line ends in a bare LF, as the documented output is read on any
   // system; text mode would put a CR before each.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(ref::Utf8FromWide(wargv[i]));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
   CLI::App app("Loads a plug-in into the reference host and reports what it does.", "plughost");
   app.require_subcommand(1);
   // Linux paths ("/work/x.dll") are arguments, never Windows-style "/option"s.
   app.allow_windows_style_options(false);
-  // Wrong arguments give one line on standard error.
-  app.failure_message([](const CLI::App*, const CLI::Error& e) {
-    return std::string("plughost: ") + e.what() + "\n";
-  });
   plughost::AddDescribeCommand(app);
   plughost::AddProbeCommand(app);
   plughost::AddPictureCommand(app);
   plughost::AddBenchCommand(app);
   plughost::AddReferenceCommand(app);
   try {
-    app.parse(argc, argv);
+    if (!KnownCommand(app, args)) return plughost::kExitUsage;
+    app.parse(argc, argv.data());
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help
   } catch (const CLI::Error& e) {
-    return app.exit(e);
+    ReportLine(e.what());
+    return plughost::kExitUsage;
+  } catch (const plughost::Failure& f) {
+    return f.code;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  } catch (const std::length_error&) {
+    return OutOfMemory();
   }
-  return 0;
+  return plughost::kExitDone;
 }

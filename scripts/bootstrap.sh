@@ -38,6 +38,11 @@ fi
 wineserver -p </dev/null >/dev/null 2>&1 || true
 stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wineserver EXIT
+# A crash ends the process instead of waiting on a dialog nobody sees.
+if [ ! -f "$WINEPREFIX/.no-crash-dialog" ]; then
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  touch "$WINEPREFIX/.no-crash-dialog"
+fi
 
 # The build runs plughost under Wine to write the API reference pages.
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw32-toolchain.cmake" \
