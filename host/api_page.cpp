@@ -296,7 +296,7 @@ bool ParseExample(const std::string& path, const std::string& content, Example* 
     return false;
   }
   std::vector<std::string> caption;
-  for (; i < lines.size() && StartsWith(lines[i], "'"); ++i) {
+  for (; i < lines.size() && StartsWith(lines[i], "'") && lines[i] != "' Output:"; ++i) {
     std::string text = lines[i].substr(1);
     if (StartsWith(text, " ")) text.erase(0, 1);
     caption.push_back(text);
