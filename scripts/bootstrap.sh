@@ -39,7 +39,7 @@ wineserver -p </dev/null >/dev/null 2>&1 || true
 stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wineserver EXIT
 
-# The build runs plughost under Wine to write the API reference pages.
+# The build runs plughost under Wine to write the API pages.
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw32-toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
