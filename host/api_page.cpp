@@ -77,8 +77,10 @@ std::string DoubleText(double value) {
 std::string Anchor(const std::string& heading) {
   std::string anchor;
   for (char c : heading) {
-    if (std::isalnum(static_cast<unsigned char>(c))) anchor += static_cast<char>(std::tolower(c));
-    else if (c == ' ' || c == '-') anchor += '-';
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      anchor += static_cast<char>(std::tolower(c));
+    else if (c == ' ' || c == '-')
+      anchor += '-';
   }
   return anchor;
 }
@@ -100,7 +102,7 @@ enum class OwnerKind { Class, Extension, Module, Globals };
 
 struct Owner {
   OwnerKind kind;
-  std::string name;  // "Global methods" for the globals
+  std::string name;                      // "Global methods" for the globals
   const Registration* record = nullptr;  // nullptr for the globals
   std::vector<Member> members;
 };
@@ -109,20 +111,24 @@ const char kGlobals[] = "Global methods";
 
 std::string PropertyKey(const PropertyRecord& p) { return p.name + " as " + p.type; }
 
-std::vector<Owner> OwnersOf(const std::vector<Registration>& registrations, const std::string& plugin) {
+std::vector<Owner> OwnersOf(const std::vector<Registration>& registrations,
+                            const std::string& plugin) {
   std::vector<Owner> classes, extensions, modules;
   Owner globals{OwnerKind::Globals, kGlobals, nullptr, {}};
   for (const Registration& r : registrations) {
     if (r.plugin != plugin) continue;
     if (r.entry == "PluginRegisterMethod") {
-      for (const MethodRecord& m : r.methods) globals.members.push_back({m.declaration, &m, nullptr, nullptr, &r});
+      for (const MethodRecord& m : r.methods)
+        globals.members.push_back({m.declaration, &m, nullptr, nullptr, &r});
       continue;
     }
     Owner owner{OwnerKind::Class, r.name, &r, {}};
     if (r.entry == "PluginRegisterClassExtension") owner.kind = OwnerKind::Extension;
     if (r.entry == "PluginRegisterModule") owner.kind = OwnerKind::Module;
-    for (const PropertyRecord& p : r.properties) owner.members.push_back({PropertyKey(p), nullptr, &p, nullptr, &r});
-    for (const MethodRecord& m : r.methods) owner.members.push_back({m.declaration, &m, nullptr, nullptr, &r});
+    for (const PropertyRecord& p : r.properties)
+      owner.members.push_back({PropertyKey(p), nullptr, &p, nullptr, &r});
+    for (const MethodRecord& m : r.methods)
+      owner.members.push_back({m.declaration, &m, nullptr, nullptr, &r});
     for (const MethodRecord& m : r.sharedMethods)
       owner.members.push_back({"shared " + m.declaration, &m, nullptr, nullptr, &r});
     for (const EventRecord& e : r.events)
@@ -186,7 +192,9 @@ struct Descriptions {
   std::vector<Section> sections;
 };
 
-std::string Where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
+std::string Where(const std::string& path, int line) {
+  return path + ":" + std::to_string(line) + ": ";
+}
 
 // A heading's key, without the Mac-only mark.
 std::string Heading(const std::string& line, size_t level, bool* macOnly) {
@@ -207,9 +215,12 @@ bool ParseDescriptions(const std::string& path, const std::string& content, Desc
   // The text since the last heading goes to the intro, the section or the entry.
   auto close = [&](size_t end) {
     std::string text = Join(lines, textStart, end);
-    if (out->sections.empty()) out->intro = text;
-    else if (out->sections.back().entries.empty()) out->sections.back().text = text;
-    else out->sections.back().entries.back().text = text;
+    if (out->sections.empty())
+      out->intro = text;
+    else if (out->sections.back().entries.empty())
+      out->sections.back().text = text;
+    else
+      out->sections.back().entries.back().text = text;
   };
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -240,7 +251,8 @@ bool ParseDescriptions(const std::string& path, const std::string& content, Desc
       Section& s = out->sections.back();
       for (const Entry& other : s.entries)
         if (other.key == e.key) {
-          *error = Where(path, number) + "a second description of " + s.owner + " member \"" + e.key + "\"";
+          *error = Where(path, number) + "a second description of " + s.owner + " member \"" +
+                   e.key + "\"";
           return false;
         }
       s.entries.push_back(e);
@@ -276,7 +288,8 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-bool ParseExample(const std::string& path, const std::string& content, Example* out, std::string* error) {
+bool ParseExample(const std::string& path, const std::string& content, Example* out,
+                  std::string* error) {
   out->path = path;
   std::vector<std::string> lines = SplitLines(content);
   size_t i = 0;
@@ -311,7 +324,8 @@ bool ParseExample(const std::string& path, const std::string& content, Example* 
   }
   for (size_t j = output + 1; j < lines.size(); ++j)
     if (!StartsWith(lines[j], "'") && !IsBlank(lines[j])) {
-      *error = Where(path, static_cast<int>(j) + 1) + "only output lines (' TEXT) may follow \"' Output:\"";
+      *error = Where(path, static_cast<int>(j) + 1) +
+               "only output lines (' TEXT) may follow \"' Output:\"";
       return false;
     }
   out->program = Join(lines, i, lines.size());
@@ -422,14 +436,15 @@ bool ReportsText(const std::string& path, std::string* out, std::string* error) 
   std::vector<std::string> same, varying;
   for (const std::string& m : members) {
     const std::vector<std::string>& a = answers[m];
-    bool all = a.size() == modes.size() && std::all_of(a.begin(), a.end(), [&](const std::string& x) {
-                 return x == a.front();
-               });
+    bool all =
+        a.size() == modes.size() &&
+        std::all_of(a.begin(), a.end(), [&](const std::string& x) { return x == a.front(); });
     (all ? same : varying).push_back(m);
   }
   std::ostringstream text;
   text << "| Member | Answer in every version |\n|---|---|\n";
-  for (const std::string& m : same) text << "| " << Code(m) << " | " << answers[m].front() << " |\n";
+  for (const std::string& m : same)
+    text << "| " << Code(m) << " | " << answers[m].front() << " |\n";
   if (!varying.empty()) {
     text << "\n| Windows version |";
     for (const std::string& m : varying) text << " " << Code(m) << " |";
@@ -469,39 +484,50 @@ bool IsScalar(Type t) {
 // there is none to make.
 Value Sample(Host& host, Type type, const std::string& typeName) {
   switch (type) {
-    case Type::Integer: return Value::Int(kSampleInteger);
-    case Type::Color: return Value::Color(kSampleInteger);
-    case Type::Boolean: return Value::Bool(true);
-    case Type::Single: return Value::Single(static_cast<float>(kSampleReal));
-    case Type::Double: return Value::Double(kSampleReal);
-    case Type::String: return Value::String(host.NewString(kSampleText));
+    case Type::Integer:
+      return Value::Int(kSampleInteger);
+    case Type::Color:
+      return Value::Color(kSampleInteger);
+    case Type::Boolean:
+      return Value::Bool(true);
+    case Type::Single:
+      return Value::Single(static_cast<float>(kSampleReal));
+    case Type::Double:
+      return Value::Double(kSampleReal);
+    case Type::String:
+      return Value::String(host.NewString(kSampleText));
     case Type::Object: {
       if (host.FindClass(typeName) == nullptr) return Value();
       HostObject o = host.NewInstance(typeName);
       return o ? Value::Object(o) : Value();
     }
-    default: return Value();
+    default:
+      return Value();
   }
 }
 
 std::string ValueText(Host& host, const Value& v) {
   switch (v.type) {
-    case Type::Integer: return Code(std::to_string(v.i));
+    case Type::Integer:
+      return Code(std::to_string(v.i));
     case Type::Color: {
       char text[16];
       std::snprintf(text, sizeof text, "&c%06X", static_cast<unsigned>(v.i));
       return Code(text);
     }
-    case Type::Boolean: return Code(v.i ? "True" : "False");
+    case Type::Boolean:
+      return Code(v.i ? "True" : "False");
     case Type::Single:
-    case Type::Double: return Code(DoubleText(v.d));
+    case Type::Double:
+      return Code(DoubleText(v.d));
     case Type::String:
       if (v.ref == nullptr) return Code("Nil");
       return Code("\"" + host.Utf8(v.str()) + "\"");
     case Type::Object:
       if (v.ref == nullptr) return Code("Nil");
       return "a new " + Code(host.ClassName(v.obj()));
-    default: return "nothing";
+    default:
+      return "nothing";
   }
 }
 
@@ -509,19 +535,22 @@ bool SameValue(Host& host, const Value& a, const Value& b) {
   if (a.type != b.type) return false;
   switch (a.type) {
     case Type::Single:
-    case Type::Double: return a.d == b.d;
+    case Type::Double:
+      return a.d == b.d;
     case Type::String:
       if (a.ref == nullptr || b.ref == nullptr) return a.ref == b.ref;
       return host.Bytes(a.str()) == host.Bytes(b.str());
-    case Type::Object: return a.ref == b.ref;
-    default: return a.i == b.i;
+    case Type::Object:
+      return a.ref == b.ref;
+    default:
+      return a.i == b.i;
   }
 }
 
 // The properties an instance of the class has: its own and its
 // super-classes'.
-std::vector<std::pair<const Registration*, const PropertyRecord*>> PropertiesOf(Host& host,
-                                                                               const Registration& r) {
+std::vector<std::pair<const Registration*, const PropertyRecord*>> PropertiesOf(
+    Host& host, const Registration& r) {
   std::vector<std::pair<const Registration*, const PropertyRecord*>> all;
   for (const Registration* c = &r; c != nullptr; c = c->super ? host.FindClass(*c->super) : nullptr)
     for (const PropertyRecord& p : c->properties) all.push_back({c, &p});
@@ -548,13 +577,16 @@ class Answers {
     Value sample = Sample(host_, TypeFromName(p.type), p.type);
     if (sample.type == Type::None) return text + " when new";
     {
-      ProbedCall assigned(host_, owner, p, [&](HostObject receiver) {
-        host_.Set(receiver, owner, p, sample);
-      });
+      ProbedCall assigned(host_, owner, p,
+                          [&](HostObject receiver) { host_.Set(receiver, owner, p, sample); });
       const Value& read = assigned.result();
-      if (SameValue(host_, read, sample)) text += " when new; keeps what is assigned";
-      else if (SameValue(host_, read, fresh.result())) text += "; assigning changes nothing";
-      else text += " when new; assigning " + ValueText(host_, sample) + " reads back " + ValueText(host_, read);
+      if (SameValue(host_, read, sample))
+        text += " when new; keeps what is assigned";
+      else if (SameValue(host_, read, fresh.result()))
+        text += "; assigning changes nothing";
+      else
+        text += " when new; assigning " + ValueText(host_, sample) + " reads back " +
+                ValueText(host_, read);
       // The field's own reference goes before the receiver does.
       if (sample.type == Type::String || sample.type == Type::Object)
         host_.Set(assigned.receiver(), owner, p, Value::Nil(sample.type));
@@ -577,14 +609,16 @@ class Answers {
         text += Assignment(owner, method, fresh.result());
     }
     std::string effects;
-    if (owner.entry == "PluginRegisterClass" && !StartsWith(m.key, "shared ")) effects = Effects(owner, method);
+    if (owner.entry == "PluginRegisterClass" && !StartsWith(m.key, "shared "))
+      effects = Effects(owner, method);
     if (answer.empty() && effects.empty()) return "does nothing" + text;
     if (answer.empty()) return effects + text;
     return "answers " + answer + (effects.empty() ? "" : " and " + effects) + text;
   }
 
   // An assignable member read after assigning a sample to it.
-  std::string Assignment(const Registration& owner, const MethodRecord& method, const Value& fresh) {
+  std::string Assignment(const Registration& owner, const MethodRecord& method,
+                         const Value& fresh) {
     Value sample = Sample(host_, method.parsed.result, method.parsed.resultName);
     if (sample.type == Type::None) return "";
     std::string text;
@@ -592,9 +626,13 @@ class Answers {
       ProbedCall assigned(host_, owner, method, [&](HostObject receiver) {
         host_.Assign(receiver, owner.name, method.declaration, sample);
       });
-      if (SameValue(host_, assigned.result(), sample)) text = "; keeps what is assigned";
-      else if (SameValue(host_, assigned.result(), fresh)) text = "; assigning changes nothing";
-      else text = "; assigning " + ValueText(host_, sample) + " reads back " + ValueText(host_, assigned.result());
+      if (SameValue(host_, assigned.result(), sample))
+        text = "; keeps what is assigned";
+      else if (SameValue(host_, assigned.result(), fresh))
+        text = "; assigning changes nothing";
+      else
+        text = "; assigning " + ValueText(host_, sample) + " reads back " +
+               ValueText(host_, assigned.result());
     }
     ReleaseValue(host_, sample);
     return text;
@@ -615,7 +653,8 @@ class Answers {
     ProbedCall primed(host_, owner, method, [&](HostObject receiver) {
       for (const auto& [c, p] : properties) {
         Type t = TypeFromName(p->type);
-        if (p->setter != nullptr && IsScalar(t)) host_.Set(receiver, *c, *p, Sample(host_, t, p->type));
+        if (p->setter != nullptr && IsScalar(t))
+          host_.Set(receiver, *c, *p, Sample(host_, t, p->type));
       }
       before = read(receiver);
     });
@@ -646,9 +685,11 @@ class PageWriter {
     error_ = error;
     if (sources_.descriptions.empty()) return RecordsOnly(page);
     std::string path = sources_.descriptions + "/" + stem_ + ".md", content;
-    if (!ReadFile(path, &content)) return Fail("cannot read " + path + " (the descriptions of " + plugin_ + ")");
+    if (!ReadFile(path, &content))
+      return Fail("cannot read " + path + " (the descriptions of " + plugin_ + ")");
     if (!ParseDescriptions(path, content, &descriptions_, error)) return false;
-    if (!sources_.examples.empty() && !ReadExamples(sources_.examples + "/" + stem_, &examples_, error))
+    if (!sources_.examples.empty() &&
+        !ReadExamples(sources_.examples + "/" + stem_, &examples_, error))
       return false;
     if (!Match()) return false;
 
@@ -656,8 +697,9 @@ class PageWriter {
     if (!Expand(descriptions_.intro, Where(descriptions_.path, 1))) return false;
     out_ << "Each declaration below is given exactly as " << Code(plugin_) << " registers it.";
     if (HasMacOnly())
-      out_ << " The Mac-only members stand for facilities of Mac OS X, so that one program runs on "
-              "both systems; on Windows each answers the value listed with it, found by calling it.";
+      out_
+          << " The Mac-only members stand for facilities of Mac OS X, so that one program runs on "
+             "both systems; on Windows each answers the value listed with it, found by calling it.";
     out_ << "\n\n";
     if (owners_.size() > 2) {
       for (const Owner& o : owners_) out_ << "- [" << o.name << "](#" << Anchor(o.name) << ")\n";
@@ -667,7 +709,8 @@ class PageWriter {
       if (!WriteOwner(o)) return false;
     for (const Example& e : examples_)
       if (!e.shown)
-        return Fail(e.path + ": shown nowhere (no {{example " + e.name + "}} in " + descriptions_.path + ")");
+        return Fail(e.path + ": shown nowhere (no {{example " + e.name + "}} in " +
+                    descriptions_.path + ")");
     *page = Finish(out_.str());
     return true;
   }
@@ -679,7 +722,8 @@ class PageWriter {
   }
 
   static std::string Finish(std::string text) {
-    while (text.size() > 1 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n') text.pop_back();
+    while (text.size() > 1 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
+      text.pop_back();
     return text;
   }
 
@@ -690,20 +734,25 @@ class PageWriter {
     for (Section& s : descriptions_.sections) {
       Owner* owner = FindOwner(s.owner);
       if (owner == nullptr)
-        return Fail(Where(path, s.line) + plugin_ + " registers no class, extension or module \"" + s.owner + "\"");
+        return Fail(Where(path, s.line) + plugin_ + " registers no class, extension or module \"" +
+                    s.owner + "\"");
       s.matched = true;
       if (s.macOnly && s.text.empty())
-        return Fail(Where(path, s.line) + s.owner + " is Mac-only: say in a paragraph what it is for");
+        return Fail(Where(path, s.line) + s.owner +
+                    " is Mac-only: say in a paragraph what it is for");
       for (Entry& e : s.entries) {
         if (FindMember(*owner, e.key) == nullptr)
-          return Fail(Where(path, e.line) + s.owner + " has no registered member \"" + e.key + "\"");
+          return Fail(Where(path, e.line) + s.owner + " has no registered member \"" + e.key +
+                      "\"");
         if (!e.macOnly && !s.macOnly && e.text.empty())
-          return Fail(Where(path, e.line) + "the description of " + s.owner + " member \"" + e.key + "\" is empty");
+          return Fail(Where(path, e.line) + "the description of " + s.owner + " member \"" + e.key +
+                      "\" is empty");
       }
     }
     for (const Owner& o : owners_) {
       const Section* s = FindSection(o.name);
-      if (s == nullptr) return Fail(path + ": no description of " + o.name + ", which " + plugin_ + " registers");
+      if (s == nullptr)
+        return Fail(path + ": no description of " + o.name + ", which " + plugin_ + " registers");
       if (s->macOnly) continue;
       for (const Member& m : o.members)
         if (FindEntry(*s, m.key) == nullptr)
@@ -821,7 +870,8 @@ class PageWriter {
       if (!Expand(e->text, Where(descriptions_.path, e->line))) return false;
     }
     if (listed.empty()) return true;
-    out_ << (s->macOnly ? "What each member answers on Windows:" : "Mac-only members, with what each answers on Windows:")
+    out_ << (s->macOnly ? "What each member answers on Windows:"
+                        : "Mac-only members, with what each answers on Windows:")
          << "\n\n";
     for (const auto& [m, e] : listed) {
       std::string facts = Facts(*m);
@@ -831,8 +881,10 @@ class PageWriter {
       std::string text = e ? e->text : "";
       while (!text.empty() && text.back() == '\n') text.pop_back();
       std::replace(text.begin(), text.end(), '\n', ' ');
-      if (!text.empty()) out_ << ": " << text << (answer.empty() ? "" : " On Windows it " + answer + ".");
-      else if (!answer.empty()) out_ << ": " << answer << ".";
+      if (!text.empty())
+        out_ << ": " << text << (answer.empty() ? "" : " On Windows it " + answer + ".");
+      else if (!answer.empty())
+        out_ << ": " << answer << ".";
       out_ << "\n";
     }
     out_ << "\n";

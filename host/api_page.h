@@ -26,7 +26,7 @@ struct PageSources {
 // one-line message when the descriptions and the records disagree (a member
 // without a description, a description of a member that is not registered)
 // or an example is missing, malformed or shown nowhere.
-bool ApiPage(Host& host, const std::string& plugin, const PageSources& sources,
-             std::string* page, std::string* error);
+bool ApiPage(Host& host, const std::string& plugin, const PageSources& sources, std::string* page,
+             std::string* error);
 
 }  // namespace ref

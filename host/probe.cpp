@@ -33,14 +33,18 @@ HostObject ExtensionReceiver(Host& host, const std::string& hostClass) {
 
 void ReleaseValue(Host& host, const Value& value) {
   if (value.ref == nullptr) return;
-  if (value.type == Type::String) host.UnlockString(value.str());
-  else if (value.type == Type::Object) host.UnlockObject(value.obj());
+  if (value.type == Type::String)
+    host.UnlockString(value.str());
+  else if (value.type == Type::Object)
+    host.UnlockObject(value.obj());
 }
 
 void ProbedCall::Begin(const Registration& owner, bool withReceiver, const Prepare& prepare) {
   if (withReceiver) {
-    if (owner.entry == "PluginRegisterClass") receiver_ = host_.NewInstance(owner.name);
-    else receiver_ = ExtensionReceiver(host_, owner.name);
+    if (owner.entry == "PluginRegisterClass")
+      receiver_ = host_.NewInstance(owner.name);
+    else
+      receiver_ = ExtensionReceiver(host_, owner.name);
   }
   if (prepare) prepare(receiver_);
 }

@@ -32,7 +32,8 @@ std::set<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
-const char* const kPlugins[] = {"gyre", "census", "veil", "casement", "lattice", "tidings", "orchard"};
+const char* const kPlugins[] = {"gyre",    "census",  "veil",   "casement",
+                                "lattice", "tidings", "orchard"};
 
 class ApiDocs : public ::testing::TestWithParam<const char*> {};
 
@@ -45,7 +46,8 @@ TEST_P(ApiDocs, CommittedPageIsWhatTheDllAndTheDescriptionsMake) {
   ASSERT_TRUE(ref::ApiPage(host, file, {DOCS_SRC_DIR, DOCS_EXAMPLES_DIR}, &page, &error)) << error;
   std::string committed = API_DOCS_DIR "/" + std::string(GetParam()) + ".md";
   EXPECT_EQ(ReadFile(committed), page) << committed << " is out of date: " << kUpdate;
-  EXPECT_TRUE(host.Errors().empty()) << "writing the page of " << file << ": " << host.Errors().front();
+  EXPECT_TRUE(host.Errors().empty())
+      << "writing the page of " << file << ": " << host.Errors().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, ApiDocs, ::testing::ValuesIn(kPlugins));
@@ -69,7 +71,9 @@ TEST(ApiPictures, CommittedPicturesAreTheBuildsAndEachIsShown) {
         << committed << "/" << name << " is out of date: " << kUpdate;
     EXPECT_TRUE(shown.count(name)) << name << " is on no page";
   }
-  for (const std::string& name : shown) EXPECT_TRUE(names.count(name)) << "a page shows images/" << name << ", which the build does not make";
+  for (const std::string& name : shown)
+    EXPECT_TRUE(names.count(name))
+        << "a page shows images/" << name << ", which the build does not make";
 }
 
 }  // namespace
