@@ -1,32 +1,10 @@
 // plughost probe: calls every registered member once and reports what it
 // answered, then what is still alive.
-#include <windows.h>
-
-#include <cctype>
-
 #include "host/commands.h"
-#include "host/files.h"
+#include "host/probe.h"
 
 namespace plughost {
 namespace {
-
-std::string CurrentDirectory() {
-  DWORD n = GetCurrentDirectoryW(0, nullptr);
-  std::wstring buffer(n, L'\0');
-  if (n == 0 || GetCurrentDirectoryW(n, &buffer[0]) != n - 1) return ".";
-  buffer.resize(n - 1);
-  return ref::Utf8FromWide(buffer);
-}
-
-// A fresh host object for an extension's member.
-HostObject ExtensionReceiver(ref::Host& host, const std::string& hostClass) {
-  std::string c = ref::Lower(hostClass);
-  if (c == "picture") return host.NewPicture(4, 3, ref::PictureFormat::Bits32);
-  if (c == "window") return host.NewWindow(ref::WindowKind::Native);
-  if (c == "folderitem") return host.NewFolderItem(CurrentDirectory());
-  if (c == "application") return host.Application();
-  return nullptr;
-}
 
 Json ValueJson(ref::Host& host, const ref::Value& v) {
   switch (v.type) {
@@ -51,74 +29,45 @@ Json ValueJson(ref::Host& host, const ref::Value& v) {
   }
 }
 
-void Release(ref::Host& host, const ref::Value& v) {
-  if (v.ref == nullptr) return;
-  if (v.type == ref::Type::String) host.UnlockString(v.str());
-  else if (v.type == ref::Type::Object) host.UnlockObject(v.obj());
-}
-
 class Prober {
  public:
   explicit Prober(ref::Host& host) : host_(host) {}
 
   void Registration(const ref::Registration& r) {
-    bool isClass = r.entry == "PluginRegisterClass";
-    bool isExtension = r.entry == "PluginRegisterClassExtension";
     Json owner = r.entry == "PluginRegisterMethod" ? Json(nullptr) : Json(r.name);
     for (const ref::PropertyRecord& p : r.properties) {
-      HostObject receiver = Receiver(r);
-      size_t firstMessage = host_.Messages().size();
-      ref::Value v = host_.Get(receiver, r, p);
+      ref::ProbedCall call(host_, r, p);
       Json result;
       result["type"] = ref::Lower(p.type);
-      result["value"] = ValueJson(host_, v);
-      Add(owner, p.name, "get", result, firstMessage, isClass ? receiver : nullptr, r);
-      Release(host_, v);
-      host_.UnlockObject(receiver);
+      result["value"] = ValueJson(host_, call.result());
+      Add(owner, p.name, "get", result, call, r);
     }
-    for (const ref::MethodRecord& m : r.methods)
-      Method(r, owner, m, isClass || isExtension, isClass);
-    for (const ref::MethodRecord& m : r.sharedMethods) Method(r, owner, m, false, false);
+    for (const ref::MethodRecord& m : r.methods) Method(r, owner, m);
+    for (const ref::MethodRecord& m : r.sharedMethods) Method(r, owner, m);
   }
 
   Json results = Json::array();
 
  private:
-  HostObject Receiver(const ref::Registration& r) {
-    if (r.entry == "PluginRegisterClass") return host_.NewInstance(r.name);
-    if (r.entry == "PluginRegisterClassExtension") return ExtensionReceiver(host_, r.name);
-    return nullptr;
-  }
-
-  void Method(const ref::Registration& r, const Json& owner, const ref::MethodRecord& m,
-              bool withReceiver, bool withData) {
-    HostObject receiver = withReceiver ? Receiver(r) : nullptr;
-    std::vector<ref::Arg> args = ref::NeutralArgs(m.parsed);
-    size_t firstMessage = host_.Messages().size();
-    ref::Value v = host_.CallRecord(receiver, m, withReceiver, args);
+  void Method(const ref::Registration& r, const Json& owner, const ref::MethodRecord& m) {
+    ref::ProbedCall call(host_, r, m);
     Json result;
     result["type"] = m.parsed.resultName.empty() ? "none" : ref::Lower(m.parsed.resultName);
-    if (m.parsed.result != ref::Type::None) result["value"] = ValueJson(host_, v);
-    Add(owner, m.declaration, "method", result, firstMessage, withData ? receiver : nullptr, r);
-    Release(host_, v);
-    // Whatever a byref variable holds after the call is the caller's.
-    for (const ref::Arg& a : args) Release(host_, a.value);
-    host_.UnlockObject(receiver);
+    if (m.parsed.result != ref::Type::None) result["value"] = ValueJson(host_, call.result());
+    Add(owner, m.declaration, "method", result, call, r);
   }
 
+  // data: the receiver's instance data of the owning class, for class members.
   void Add(const Json& owner, const std::string& member, const char* kind, const Json& result,
-           size_t firstMessage, HostObject dataOf, const ref::Registration& r) {
+           const ref::ProbedCall& call, const ref::Registration& r) {
     Json j;
     j["owner"] = owner;
     j["member"] = member;
     j["kind"] = kind;
     j["result"] = result;
-    Json messages = Json::array();
-    for (size_t i = firstMessage; i < host_.Messages().size(); ++i)
-      messages.push_back(host_.Messages()[i]);
-    j["messages"] = messages;
-    if (dataOf != nullptr) {
-      const uint8_t* data = host_.InstanceData(dataOf, r.name);
+    j["messages"] = call.messages();
+    if (r.entry == "PluginRegisterClass" && call.receiver() != nullptr) {
+      const uint8_t* data = host_.InstanceData(call.receiver(), r.name);
       j["data"] = data ? Json(Hex(data, r.dataSize)) : Json(nullptr);
     } else {
       j["data"] = nullptr;

@@ -1,20 +1,27 @@
-// plughost reference PLUGIN.dll: the plug-in's API reference as Markdown.
+// plughost reference PLUGIN.dll [--descriptions DIR] [--examples DIR]: the
+// plug-in's API page as Markdown.
 #include <cstdio>
 
+#include "host/api_page.h"
 #include "host/commands.h"
-#include "host/reference.h"
 
 namespace plughost {
 
 void AddReferenceCommand(CLI::App& app) {
   auto setup = std::make_shared<HostSetup>();
   auto plugin = std::make_shared<std::string>();
-  CLI::App* command = app.add_subcommand("reference", "the API reference of what a plug-in registers");
+  auto sources = std::make_shared<ref::PageSources>();
+  CLI::App* command = app.add_subcommand("reference", "the API page of what a plug-in registers");
   command->add_option("plugin", *plugin, "plug-in DLL")->required();
+  command->add_option("--descriptions", sources->descriptions,
+                      "folder of the hand-written descriptions (NAME.md for NAME.dll)");
+  command->add_option("--examples", sources->examples,
+                      "folder of the example programs (NAME/*.bas for NAME.dll)");
   AddHostOptions(command, setup.get());
-  command->callback([setup, plugin] {
+  command->callback([setup, plugin, sources] {
     StartedHost started = StartHost(*setup, *plugin);
-    std::string page = ref::ApiReference(started.host->Registrations(), started.plugin);
+    std::string page, error;
+    if (!ref::ApiPage(*started.host, started.plugin, *sources, &page, &error)) Fail(error);
     std::fwrite(page.data(), 1, page.size(), stdout);
     std::fflush(stdout);
     ReportHostErrors(*started.host);

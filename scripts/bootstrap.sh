@@ -44,7 +44,7 @@ if [ ! -f "$WINEPREFIX/.no-crash-dialog" ]; then
   touch "$WINEPREFIX/.no-crash-dialog"
 fi
 
-# The build runs plughost under Wine to write the API reference pages.
+# The build runs plughost under Wine to write the API pages.
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw32-toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -1,0 +1,23 @@
+' plugins: lattice tidings
+' A timer keeps its period once, in seconds: Period reads and assigns it in
+' milliseconds (truncated), PeriodSeconds in seconds. Each assignment sets
+' Lasterror to 0; Create, which starts nothing on Windows, sets it to -1.
+Dim t As CarbonEventsTimerXKZ = New CarbonEventsTimerXKZ
+Print t.Period, t.Lasterror
+t.Period = 1500
+Print t.PeriodSeconds, t.Lasterror
+t.PeriodSeconds = 0.0019
+Print t.Period
+t.PeriodSeconds = -0.0019
+Print t.Period
+t.Period = 1001
+Print t.Period
+t.Create
+Print t.Lasterror, t.Period
+' Output:
+' 1000 -1
+' 1.5 0
+' 1
+' -1
+' 1001
+' -1 1001

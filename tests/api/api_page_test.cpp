@@ -1,0 +1,227 @@
+// The page writer: what it refuses, and what it finds a Mac-only member
+// answers by calling it.
+#include "host/api_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "host/host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of descriptions and examples made for one case, removed after it.
+class SourceFolder {
+ public:
+  explicit SourceFolder(const std::string& name)
+      : root_(fs::temp_directory_path() / ("api_page_test_" + name)) {
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "examples");
+  }
+  ~SourceFolder() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  void Write(const std::string& relative, const std::string& text) {
+    fs::path path = root_ / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  ref::PageSources Sources() const { return {root_.string(), (root_ / "examples").string()}; }
+
+ private:
+  fs::path root_;
+};
+
+ref::Host* LoadedHost(ref::Host& host, const std::string& plugin) {
+  std::string error;
+  EXPECT_TRUE(host.Load(ref::WindowsPath(PLUGIN_DIR "/" + plugin), &error)) << error;
+  return &host;
+}
+
+// Veil's four members, each described, and one example shown.
+const char kVeil[] =
+    "Intro.\n\n## window\n\nWindows.\n\n"
+    "### TransparencyXKZ as single\n\nOpacity.\n\n{{example shown.bas}}\n\n"
+    "### SetTransparencyXKZ(value as integer) as boolean\n\nLevel.\n\n"
+    "### ClearTransparencyXKZ\n\nOpaque.\n\n"
+    "### MakeTransparentXKZ as boolean\n\nLayered.\n";
+const char kExample[] = "' plugins: veil\n' Caption.\nPrint 1\n' Output:\n' 1\n";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct Refusal {
+  const char* what;
+  std::string description;
+  std::map<std::string, std::string> examples;  // file name in examples/veil -> text
+  const char* message;                          // part of the one-line message
+};
+
+TEST(ApiPage, RefusesDescriptionsThatDisagreeWithTheRecords) {
+  const std::map<std::string, std::string> shown = {{"shown.bas", kExample}};
+  const Refusal cases[] = {
+      {"a member without a description",
+       Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.\n\n", ""), shown,
+       "veil.md: no description of window member \"ClearTransparencyXKZ\""},
+      {"a description of no member", std::string(kVeil) + "\n### FadeXKZ as boolean\n\nFades.\n",
+       shown, "veil.md:25: window has no registered member \"FadeXKZ as boolean\""},
+      {"an owner that is not registered", std::string(kVeil) + "\n## Picture\n\nPictures.\n", shown,
+       "veil.md:25: veil.dll registers no class, extension or module \"Picture\""},
+      {"a registered owner without a description", "Intro.\n", shown,
+       "veil.md: no description of window, which veil.dll registers"},
+      {"a member described twice", std::string(kVeil) + "\n### ClearTransparencyXKZ\n\nAgain.\n",
+       shown, "veil.md:25: a second description of window member \"ClearTransparencyXKZ\""},
+      {"an empty description", Replaced(kVeil, "Opaque.", ""), shown,
+       "the description of window member \"ClearTransparencyXKZ\" is empty"},
+      {"a Mac-only owner without its paragraph",
+       Replaced(kVeil, "## window\n\nWindows.", "## window (Mac only)"), shown,
+       "veil.md:3: window is Mac-only: say in a paragraph what it is for"},
+      {"an example that is not there", kVeil, {}, "veil.md:7: no example shown.bas in "},
+      {"an example shown nowhere",
+       kVeil,
+       {{"shown.bas", kExample}, {"other.bas", kExample}},
+       "other.bas: shown nowhere (no {{example other.bas}} in "},
+      {"an example without its output",
+       kVeil,
+       {{"shown.bas", "' plugins: veil\nPrint 1\n"}},
+       "shown.bas: no \"' Output:\" block"},
+      {"an example that names no plug-in",
+       kVeil,
+       {{"shown.bas", "Print 1\n' Output:\n' 1\n"}},
+       "shown.bas: the first line must name the plug-ins it loads"},
+      {"program lines after the output",
+       kVeil,
+       {{"shown.bas", "' plugins: veil\n' Output:\n' 1\nPrint 1\n"}},
+       "shown.bas:4: only output lines (' TEXT) may follow \"' Output:\""},
+  };
+  int n = 0;
+  for (const Refusal& c : cases) {
+    SourceFolder folder("refusal" + std::to_string(++n));
+    folder.Write("veil.md", c.description);
+    for (const auto& [name, text] : c.examples) folder.Write("examples/veil/" + name, text);
+    ref::Host host;
+    LoadedHost(host, "veil.dll");
+    std::string page, error;
+    EXPECT_FALSE(ref::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": the message is: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": not one line: " << error;
+  }
+}
+
+TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
+  SourceFolder folder("merge");
+  folder.Write("veil.md", Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.",
+                                   "### ClearTransparencyXKZ (Mac only)"));
+  folder.Write("examples/veil/shown.bas", kExample);
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  std::string page, error;
+  ASSERT_TRUE(ref::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  const char* const parts[] = {
+      "# veil.dll\n\nIntro.\n\n",
+      "## window\n\nMembers added to the host's `window` class.\n\nWindows.\n\n",
+      "### `TransparencyXKZ as single`\n\nAssignable.\n\nOpacity.\n\n"
+      "Example [`shown.bas`](../examples/veil/shown.bas), run with `veil.dll`: Caption.\n\n"
+      "```\nPrint 1\n' Output:\n' 1\n```\n",
+      "### `MakeTransparentXKZ as boolean`\n\nLayered.\n",
+      "Mac-only members, with what each answers on Windows:\n\n- `ClearTransparencyXKZ`: does "
+      "nothing.\n",
+  };
+  for (const char* part : parts)
+    EXPECT_NE(page.find(part), std::string::npos) << part << "\nin:\n" << page;
+  EXPECT_EQ(page.find("### `ClearTransparencyXKZ`"), std::string::npos) << page;
+}
+
+// Every owner of a DLL marked Mac-only, so that every member is listed with
+// what calling it answers.
+std::string AllMacOnly(const ref::Host& host, const std::string& plugin) {
+  std::string text = "Intro.\n";
+  bool globals = false;
+  for (const ref::Registration& r : host.Registrations()) {
+    if (r.plugin != plugin) continue;
+    if (r.entry == "PluginRegisterMethod")
+      globals = true;
+    else
+      text += "\n## " + r.name + " (Mac only)\n\nWhat it is for.\n";
+  }
+  if (globals) text += "\n## Global methods (Mac only)\n\nWhat they are for.\n";
+  return text;
+}
+
+struct Answer {
+  const char* plugin;
+  const char* line;
+};
+
+TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
+  const Answer cases[] = {
+      // results
+      {"lattice.dll", "- `Compare(other as CFStringXKZ) as integer`: answers `-2`.\n"},
+      {"lattice.dll",
+       "- `NewCFAbsoluteTimeXKZ(time as double) as CFAbsoluteTimeXKZ`: answers a new "
+       "`CFAbsoluteTimeXKZ`.\n"},
+      {"census.dll", "- `MacVRAMSize as integer`: answers `0`.\n"},
+      {"casement.dll", "- `RemoveWindowProxyIconXKZ`: does nothing.\n"},
+      // what a method changes in its object, also when it was that already
+      {"tidings.dll",
+       "- `AddKey(keycode as integer, keymodifier as integer, hotkeysignature as integer, hotkeyid "
+       "as integer)`: sets `LastError` to `-1`.\n"},
+      {"tidings.dll", "- `Create`: sets `Lasterror` to `-1`.\n"},
+      {"lattice.dll",
+       "- `CopyAppBooleanValue(Key as CFStringXKZ, ApplicationID as CFStringXKZ) as boolean`: "
+       "answers `False` and sets `KeyExistsAndHasValidFormat` to `False`.\n"},
+      {"orchard.dll", "- `Unsubscribe`: sets `Lasterror` to `-1`.\n"},
+      // properties: the value when new, and whether an assignment sticks
+      {"tidings.dll",
+       "- `Period as Integer` (property, assignable, group \"Status\"): reads `1000` when new; "
+       "keeps what is assigned.\n"},
+      {"tidings.dll",
+       "- `PeriodSeconds as Double` (property, assignable, group \"Status\"): reads `1.0` when "
+       "new; keeps what is assigned.\n"},
+      {"tidings.dll",
+       "- `Available as Boolean` (property, read-only, group \"Status\"): reads `False`.\n"},
+      {"tidings.dll",
+       "- `MouseX as Single` (property, assignable, group \"Mouse\"): reads `0.0` when new; keeps "
+       "what is assigned.\n"},
+      {"tidings.dll",
+       "- `TabletPoint as CarbonEventsTabletPointXKZ` (property, assignable, group \"Tablet\"): "
+       "reads `Nil` when new; keeps what is assigned.\n"},
+      {"orchard.dll",
+       "- `PathString as String` (property, assignable): reads `Nil` when new; keeps what is "
+       "assigned.\n"},
+      // assignable members that ignore what is assigned
+      {"casement.dll",
+       "- `IsMetalWindowXKZ as Boolean` (assignable): answers `False`; assigning changes "
+       "nothing.\n"},
+      {"orchard.dll",
+       "- `AlternateTitleXKZ as string` (assignable): answers `Nil`; assigning changes nothing.\n"},
+  };
+  std::map<std::string, std::string> pages;
+  for (const char* plugin :
+       {"lattice.dll", "census.dll", "casement.dll", "tidings.dll", "orchard.dll"}) {
+    ref::Host host;
+    LoadedHost(host, plugin);
+    SourceFolder folder("answers");
+    std::string stem = std::string(plugin).substr(0, std::string(plugin).find('.'));
+    folder.Write(stem + ".md", AllMacOnly(host, plugin));
+    ref::LiveCounts before = host.Live();
+    std::string error;
+    ASSERT_TRUE(ref::ApiPage(host, plugin, folder.Sources(), &pages[plugin], &error)) << error;
+    EXPECT_EQ(host.Live(), before) << "what calling the members of " << plugin << " left alive";
+    EXPECT_TRUE(host.Errors().empty()) << plugin << ": " << host.Errors().front();
+  }
+  for (const Answer& c : cases)
+    EXPECT_NE(pages[c.plugin].find(c.line), std::string::npos) << c.plugin << " page lacks\n"
+                                                               << c.line;
+}
+
+}  // namespace
