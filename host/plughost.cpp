@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   plughost::AddPictureCommand(app);
   plughost::AddBenchCommand(app);
   plughost::AddReferenceCommand(app);
+  plughost::AddRunCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Error& e) {
