@@ -261,7 +261,7 @@ class Checker {
           Value(s.value);
           Coerce(s.value, s.type, "value of " + s.name);
         }
-        s.slot = Declare(s.name, s.type, s.pos);
+        s.slot = Declare(s.name, s.type, s.namePos);
         break;
       }
       case StmtKind::Assign: Assignment(s); break;
@@ -307,14 +307,14 @@ class Checker {
     if (s.step) Value(s.step);
     if (!s.typeName.empty()) {
       s.type = TypeOf(s.typeName, s.typePos);
-      s.slot = Declare(s.name, s.type, s.pos);
+      s.slot = Declare(s.name, s.type, s.namePos);
     } else {
       s.slot = Lookup(s.name);
-      if (s.slot < 0) throw ProgramError{s.pos, "unknown name \"" + s.name + "\""};
+      if (s.slot < 0) throw ProgramError{s.namePos, "unknown name \"" + s.name + "\""};
       s.type = checked_.slots[s.slot];
     }
     if (!s.type.IsNumber())
-      throw ProgramError{s.pos, "For variable \"" + s.name + "\" is " + TypeText(s.type) +
+      throw ProgramError{s.namePos, "For variable \"" + s.name + "\" is " + TypeText(s.type) +
                                     ", not a number"};
     Coerce(s.value, s.type, "For start");
     Coerce(s.limit, s.type, "For end");
@@ -602,10 +602,10 @@ class Checker {
       if (p.byref) {
         const Expr& a = *e.args[i];
         if (a.target != Target::Variable || !SameType(a.type, wanted))
-          throw ProgramError{a.pos, what + ": expected a " + TypeText(wanted) +
-                                        " variable (byref), got " +
+          throw ProgramError{a.pos, what + ": expected a variable of type " + TypeText(wanted) +
+                                        " (byref), got " +
                                         (a.target == Target::Variable
-                                             ? "a " + TypeText(a.type) + " variable"
+                                             ? "a variable of type " + TypeText(a.type)
                                              : std::string("a value"))};
         e.byref[i] = true;
       } else {

@@ -131,6 +131,7 @@ class Parser {
     auto s = std::make_unique<Stmt>();
     s->kind = StmtKind::Dim;
     s->pos = Take().pos;
+    s->namePos = At().pos;
     s->name = Name("a variable name").text;
     ExpectWord("as", "As");
     if (IsWord("new")) {
@@ -189,6 +190,7 @@ class Parser {
     auto s = std::make_unique<Stmt>();
     s->kind = StmtKind::For;
     s->pos = Take().pos;
+    s->namePos = At().pos;
     s->name = Name("a variable name").text;
     if (TakeWord("as")) {
       s->typePos = At().pos;

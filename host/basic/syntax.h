@@ -148,6 +148,7 @@ struct Stmt {
   Pos pos;
   // Dim name As [New] type [= value]; For name [As type] = value To limit [Step step]
   std::string name;
+  Pos namePos;
   std::string typeName;  // "" when not given
   Pos typePos;
   ExprPtr target;  // Assign: a Name or Member
