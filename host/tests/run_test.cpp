@@ -3,6 +3,7 @@
 // program gets, and the warning for a program that leaves something live.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -295,6 +296,54 @@ TEST(RunProgram, WhatIsLeftLiveIsReported) {
   EXPECT_EQ(o.status, 0) << "a leak is a warning, not an error";
   EXPECT_EQ(o.out, "done\nMsgBox: Counter 1 gone\n");
   EXPECT_EQ(o.err, "live: 0 objects, 1 strings, 0 locks\n");
+}
+
+// Each example of docs/dialect.md, a ```basic block, runs with the seven
+// plug-ins in debug mode and prints the block that follows it; where the
+// text between the two says "gives", that block is what standard error gets.
+TEST(RunProgram, DialectExamplesDoWhatTheDocumentationSays) {
+  std::ifstream file(SOURCE_DIR "/docs/dialect.md");
+  ASSERT_TRUE(file) << "cannot read docs/dialect.md";
+  struct Fence {
+    std::string info, text, before;
+  };
+  std::vector<Fence> fences;
+  std::string line, between;
+  bool inside = false;
+  while (std::getline(file, line)) {
+    if (line.rfind("```", 0) == 0) {
+      if (!inside) fences.push_back(Fence{line.substr(3), "", between});
+      between.clear();
+      inside = !inside;
+    } else if (inside) {
+      fences.back().text += line + "\n";
+    } else {
+      between += line + "\n";
+    }
+  }
+  std::vector<std::string> all = Plugins({"gyre", "census", "veil", "casement", "lattice",
+                                          "tidings", "orchard"});
+  int examples = 0;
+  for (size_t i = 0; i + 1 < fences.size(); ++i) {
+    if (fences[i].info != "basic") continue;
+    ++examples;
+    SCOPED_TRACE(fences[i].text);
+    ref::HostOptions options;
+    options.debugMode = true;
+    ref::Host host(options);
+    for (const std::string& dll : all) ASSERT_TRUE(host.Load(ref::WindowsPath(dll)));
+    std::ostringstream out, err;
+    int status = ref::basic::RunProgram(host, "example.bas", fences[i].text, out, err);
+    if (fences[i + 1].before.find("gives") != std::string::npos) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err.str(), fences[i + 1].text);
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(err.str(), "");
+      EXPECT_EQ(out.str(), fences[i + 1].text);
+    }
+  }
+  EXPECT_GT(examples, 10) << "the examples were not found";
 }
 
 }  // namespace
