@@ -298,6 +298,84 @@ TEST(RunProgram, WhatIsLeftLiveIsReported) {
   EXPECT_EQ(o.err, "live: 0 objects, 1 strings, 0 locks\n");
 }
 
+// A program that calls every member the seven plug-ins register, reads and
+// assigns every property and assignable member, with a neutral value of each
+// parameter's type (a variable for a byref one), runs to its end, leaves
+// nothing live and makes the host notice no misuse: the dialect reaches the
+// whole surface.
+TEST(RunProgram, ReachesEveryRegisteredMember) {
+  ref::Host host;
+  for (const std::string& dll : Plugins({"gyre", "census", "veil", "casement", "lattice",
+                                         "tidings", "orchard"}))
+    ASSERT_TRUE(host.Load(ref::WindowsPath(dll)));
+  auto neutral = [](ref::Type t) -> std::string {
+    switch (t) {
+      case ref::Type::Integer: return "0";
+      case ref::Type::Boolean: return "False";
+      case ref::Type::Single:
+      case ref::Type::Double: return "0.0";
+      case ref::Type::Color: return "&c000000";
+      case ref::Type::String: return "\"\"";
+      default: return "Nil";
+    }
+  };
+  auto shown = [](ref::Type t, const std::string& e) {
+    return "Print " + e + (t == ref::Type::Object ? " Is Nil" : "") + "\n";
+  };
+  std::string program;
+  int variables = 0, members = 0;
+  auto call = [&](const std::string& receiver, const ref::MethodRecord& m) {
+    std::string args;
+    for (const ref::Param& p : m.parsed.params) {
+      std::string arg = neutral(p.type);
+      if (p.byref) {
+        arg = "v" + std::to_string(++variables);
+        program += "Dim " + arg + " As " + p.typeName + "\n";
+      }
+      args += (args.empty() ? "" : ", ") + arg;
+    }
+    std::string e = receiver + m.parsed.name + (args.empty() ? "" : "(" + args + ")");
+    program += m.parsed.result == ref::Type::None ? e + "\n" : shown(m.parsed.result, e);
+    if (m.setter) program += e + " = " + neutral(m.parsed.result) + "\n";
+    ++members;
+  };
+  int receivers = 0;
+  for (const ref::Registration& r : host.Registrations()) {
+    std::string receiver;
+    if (r.entry == "PluginRegisterClass" || r.entry == "PluginRegisterClassExtension") {
+      receiver = "r" + std::to_string(++receivers);
+      std::string kind = ref::Lower(r.name), make;
+      if (kind == "picture") make = "NewPicture(4, 3)";
+      else if (kind == "window") make = "NewWindow";
+      else if (kind == "folderitem") make = "GetFolderItem(\".\")";
+      else if (kind == "application") make = "App";
+      else make = "New " + r.name;
+      for (const ref::MethodRecord& m : r.methods)
+        if (m.parsed.name == "Constructor" && !m.parsed.params.empty() && make[0] == 'N') {
+          make = "New " + r.name + "(" + neutral(m.parsed.params[0].type) + ")";
+          break;
+        }
+      program += "Dim " + receiver + " As " + r.name + " = " + make + "\n";
+      receiver += ".";
+    } else if (r.entry == "PluginRegisterModule") {
+      receiver = r.name + ".";
+    }
+    for (const ref::PropertyRecord& p : r.properties) {
+      ref::Type t = ref::TypeFromName(p.type);
+      program += shown(t, receiver + p.name);
+      if (p.setter) program += receiver + p.name + " = " + neutral(t) + "\n";
+      ++members;
+    }
+    for (const ref::MethodRecord& m : r.methods) call(receiver, m);
+  }
+  ASSERT_GT(members, 500);
+  std::ostringstream out, err;
+  int status = ref::basic::RunProgram(host, "every.bas", program, out, err);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  for (const std::string& e : host.Errors()) ADD_FAILURE() << "host noticed: " << e;
+}
+
 // Each example of docs/dialect.md, a ```basic block, runs with the seven
 // plug-ins in debug mode and prints the block that follows it; where the
 // text between the two says "gives", that block is what standard error gets.
