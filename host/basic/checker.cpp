@@ -436,8 +436,8 @@ class Checker {
   // or an object.
   Receiver CheckReceiver(Expr& e) {
     Expr& o = *e.object;
-    if (o.kind == ExprKind::Name && Lookup(o.name) < 0 && !FindBuiltin(o.name) &&
-        model_.Globals(o.name).empty()) {
+    if (o.kind == ExprKind::Name && !o.parens && o.args.empty() && Lookup(o.name) < 0 &&
+        !FindBuiltin(o.name) && model_.Globals(o.name).empty()) {
       if (const Registration* m = model_.Module(o.name)) return Receiver{Receiver::Module, m->name};
       if (const Registration* c = model_.PluginClass(o.name))
         return Receiver{Receiver::Shared, c->name};
@@ -701,7 +701,6 @@ class Checker {
     c->owner = fit.op.owner;
     c->passReceiver = fit.op.passReceiver;
     c->cls = fit.cls;
-    c->display = "Operator_Convert";
     c->object = std::move(e);
     e = std::move(c);
   }

@@ -88,7 +88,7 @@ enum class ExprKind {
 };
 
 // What a Name or Member reaches, once checked.
-enum class Target { None, Variable, Method, Property, Builtin, Module, Class };
+enum class Target { None, Variable, Method, Property, Builtin };
 
 // How a Convert node converts.
 enum class Conversion {
