@@ -101,5 +101,7 @@ void AddPictureCommand(CLI::App& app);
 void AddReferenceCommand(CLI::App& app);
 // bench GYRE.dll [--width W --height H --repeat N --angle A]
 void AddBenchCommand(CLI::App& app);
+// run PROGRAM [--plugin DLL]...: a program in the host's dialect
+void AddRunCommand(CLI::App& app);
 
 }  // namespace plughost

@@ -179,6 +179,7 @@ int wmain(int argc, wchar_t** wargv) {
   plughost::AddPictureCommand(app);
   plughost::AddBenchCommand(app);
   plughost::AddReferenceCommand(app);
+  plughost::AddRunCommand(app);
   try {
     if (!KnownCommand(app, args)) return plughost::kExitUsage;
     app.parse(argc, argv.data());

@@ -159,7 +159,7 @@ check without_misspelt 1 "--without: no host entry is named 'REALGetRBVersoin'; 
 check without_case 1 "--without: no host entry is named 'newpicture'; the closest is newPicture" describe "$gyre" --without newpicture
 check without_empty 1 "--without: the value is empty; give the name of a host entry" describe "$gyre" --without ''
 check timeout_zero 1 "--timeout: '0' is not above 0" describe "$gyre" --timeout 0
-check command_unknown 1 "no command is named 'descibe'; give describe, probe, picture, bench or reference" descibe "$gyre"
+check command_unknown 1 "no command is named 'descibe'; give describe, probe, picture, bench, reference or run" descibe "$gyre"
 check option_unknown 1 ".*--frobnicate.*" describe "$gyre" --frobnicate
 check argument_missing 1 ".*plugin.*" describe
 check bench_46341_squared 1 "--width and --height: 46341 x 46341 is larger than the host makes .*" bench "$gyre" --width 46341 --height 46341

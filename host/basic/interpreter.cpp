@@ -1,0 +1,526 @@
+// Runs a checked program through the host, as the host runs a compiled one.
+//
+// References are held the way the host holds them: each variable holding an
+// object or a string holds one reference of its own; storing drops the old
+// one; every call result carries one reference the program owns, kept with
+// the statement's temporaries and given back when the statement ends. A
+// string stored from another variable is a fresh copy (the host offers no
+// entry to add a reference to a string), so each holder still owns exactly
+// one reference.
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+
+#include "host/basic/syntax.h"
+#include "host/picture_io.h"
+
+namespace ref::basic {
+namespace {
+
+bool IsReference(const Value& v) { return v.type == Type::String || v.type == Type::Object; }
+
+// Towards zero; NaN and whatever lies outside the Integer range give
+// -2147483648, as the processor's own conversion does.
+int32_t Truncate(double d) {
+  if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(d);
+}
+
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+std::u32string Folded(const std::string& utf8) { return Codes(Lower(utf8)); }
+
+class Interpreter {
+ public:
+  Interpreter(Host& host, const Checked& checked, std::ostream& out) : host_(host), out_(out) {
+    for (const SType& t : checked.slots) slots_.push_back(Default(t));
+  }
+
+  void Run(Block& program) {
+    try {
+      Statements(program);
+    } catch (...) {
+      Finish();
+      throw;
+    }
+    Finish();
+  }
+
+ private:
+  // ---- references
+
+  static Value Default(const SType& t) {
+    switch (t.kind) {
+      case Kind::Integer: return Value::Int(0);
+      case Kind::Boolean: return Value::Bool(false);
+      case Kind::Single: return Value::Single(0.0f);
+      case Kind::Double: return Value::Double(0.0);
+      case Kind::Color: return Value::Color(0);
+      case Kind::String: return Value::Nil(Type::String);
+      default: return Value::Nil(Type::Object);
+    }
+  }
+
+  Value Temp(Value v) {
+    if (IsReference(v) && v.ref) temps_.push_back(v);
+    return v;
+  }
+
+  void Release(const Value& v) {
+    if (!v.ref) return;
+    if (v.type == Type::String) host_.UnlockString(v.str());
+    else if (v.type == Type::Object) host_.UnlockObject(v.obj());
+  }
+
+  void ReleaseTemps(size_t mark) {
+    while (temps_.size() > mark) {
+      Value v = temps_.back();
+      temps_.pop_back();
+      Release(v);
+    }
+  }
+
+  // A value with a reference of its own for a variable: a temporary's is
+  // taken over; a borrowed object gets one more, a borrowed string a copy.
+  Value Keep(Value v, Kind kind) {
+    v.type = HostType(kind);
+    if (!IsReference(v) || !v.ref) return v;
+    for (size_t i = temps_.size(); i-- > 0;)
+      if (temps_[i].ref == v.ref) {
+        temps_.erase(temps_.begin() + static_cast<std::ptrdiff_t>(i));
+        return v;
+      }
+    if (v.type == Type::Object) host_.LockObject(v.obj());
+    else v.ref = host_.NewString(host_.Bytes(v.str()), host_.Encoding(v.str()));
+    return v;
+  }
+
+  void Store(int slot, Value v) {
+    Value old = slots_[slot];
+    slots_[slot] = v;
+    Release(old);
+  }
+
+  void Finish() {
+    ReleaseTemps(0);
+    for (Value& v : slots_) {
+      Value old = v;
+      v = Value::Nil(v.type);
+      Release(old);
+    }
+    Flush();
+  }
+
+  // Texts the plug-ins showed since the last line, where a user would see
+  // the boxes: before the next line of the program's own.
+  void Flush() {
+    const std::vector<std::string>& shown = host_.Messages();
+    for (; shown_ < shown.size(); ++shown_) out_ << "MsgBox: " << shown[shown_] << '\n';
+  }
+
+  std::string Text(const Value& v) { return v.ref ? host_.Utf8(v.str()) : std::string(); }
+  Value NewText(const std::string& utf8) {
+    return Temp(Value::String(host_.NewString(utf8, kEncodingUTF8)));
+  }
+
+  std::string Str(const Value& v) {
+    switch (v.type) {
+      case Type::Integer: return IntegerText(v.i);
+      case Type::Boolean: return v.i ? "True" : "False";
+      case Type::Single: return SingleText(static_cast<float>(v.d));
+      case Type::Double: return DoubleText(v.d);
+      case Type::Color: return ColorText(static_cast<uint32_t>(v.i));
+      case Type::String: return Text(v);
+      default: return "";
+    }
+  }
+
+  // ---- statements
+
+  void Statements(Block& block) {
+    for (StmtPtr& s : block) {
+      size_t mark = temps_.size();
+      Statement(*s);
+      ReleaseTemps(mark);
+    }
+  }
+
+  bool Condition(Expr& e) {
+    size_t mark = temps_.size();
+    bool yes = Eval(e).i != 0;
+    ReleaseTemps(mark);
+    return yes;
+  }
+
+  void Statement(Stmt& s) {
+    switch (s.kind) {
+      case StmtKind::Dim:
+        Store(s.slot, s.value ? Keep(Eval(*s.value), s.type.kind) : Default(s.type));
+        break;
+      case StmtKind::Assign: Assign(s); break;
+      case StmtKind::Call: Eval(*s.value); break;
+      case StmtKind::If:
+        for (Branch& b : s.branches)
+          if (!b.condition || Condition(*b.condition)) {
+            Statements(b.body);
+            break;
+          }
+        break;
+      case StmtKind::While:
+        while (Condition(*s.branches[0].condition)) Statements(s.branches[0].body);
+        break;
+      case StmtKind::For: For(s); break;
+      case StmtKind::Print: {
+        std::string line;
+        for (size_t i = 0; i < s.items.size(); ++i) {
+          if (i) line += ' ';
+          line += Str(Eval(*s.items[i]));
+        }
+        Flush();
+        out_ << line << '\n';
+        break;
+      }
+    }
+  }
+
+  void For(Stmt& s) {
+    Value start = Eval(*s.value), limit = Eval(*s.limit);
+    if (s.type.kind == Kind::Integer) {
+      int64_t step = s.step ? Eval(*s.step).i : 1;
+      if (step == 0) throw ProgramError{s.step->pos, "For Step is 0"};
+      Store(s.slot, Value::Int(start.i));
+      for (;;) {
+        int64_t at = slots_[s.slot].i;
+        if (step > 0 ? at > limit.i : at < limit.i) break;
+        Statements(s.body);
+        int64_t next = static_cast<int64_t>(slots_[s.slot].i) + step;
+        if (next > INT32_MAX || next < INT32_MIN) break;
+        Store(s.slot, Value::Int(static_cast<int32_t>(next)));
+      }
+      return;
+    }
+    bool single = s.type.kind == Kind::Single;
+    auto make = [&](double d) { return single ? Value::Single(static_cast<float>(d)) : Value::Double(d); };
+    double step = s.step ? Eval(*s.step).d : 1.0;
+    if (step == 0) throw ProgramError{s.step->pos, "For Step is 0"};
+    Store(s.slot, make(start.d));
+    for (;;) {
+      double at = slots_[s.slot].d;
+      if (!(step > 0 ? at <= limit.d : at >= limit.d)) break;
+      Statements(s.body);
+      Store(s.slot, make(slots_[s.slot].d + step));
+    }
+  }
+
+  void Assign(Stmt& s) {
+    Expr& t = *s.target;
+    switch (t.target) {
+      case Target::Variable: Store(t.slot, Keep(Eval(*s.value), t.type.kind)); return;
+      case Target::Property: {
+        HostObject object = Receiver(t, "set on");
+        host_.Set(object, *t.owner, *t.property, Eval(*s.value));
+        return;
+      }
+      case Target::Method: {
+        HostObject object = t.object ? Receiver(t, "set on") : nullptr;
+        // The arguments chose the member; its setter takes the value alone.
+        for (size_t i = 0; i < t.args.size(); ++i)
+          if (!t.byref[i]) Eval(*t.args[i]);
+        Value v = Eval(*s.value);
+        bool global = t.owner->entry == "PluginRegisterMethod";
+        host_.Assign(object, global ? "" : t.owner->name, t.method->declaration, v);
+        return;
+      }
+      case Target::Builtin: {  // a picture's Pixel
+        HostObject picture = Receiver(t, "set on");
+        PixelAt at = Pixel(t, picture);
+        host_.SetStoredPixel(picture, at.x, at.storedY, static_cast<uint32_t>(Eval(*s.value).i));
+        return;
+      }
+      default: throw ProgramError{t.pos, "cannot assign to \"" + t.name + "\""};
+    }
+  }
+
+  // ---- expressions
+
+  HostObject Receiver(Expr& e, const char* how) {
+    Value v = Eval(*e.object);
+    if (!v.ref)
+      throw ProgramError{e.pos, e.display + " " + how + " a Nil " + TypeText(e.object->type)};
+    return v.obj();
+  }
+
+  std::vector<Arg> Arguments(Expr& e) {
+    std::vector<Arg> args;
+    for (size_t i = 0; i < e.args.size(); ++i)
+      args.push_back(e.byref[i] ? Arg::ByRef(slots_[e.args[i]->slot]) : Arg(Eval(*e.args[i])));
+    return args;
+  }
+
+  // Whatever a byref variable holds after the call is the program's.
+  void WriteBack(Expr& e, const std::vector<Arg>& args) {
+    for (size_t i = 0; i < args.size(); ++i)
+      if (e.byref[i]) slots_[e.args[i]->slot] = args[i].value;
+  }
+
+  Value CallMethod(Expr& e, HostObject receiver) {
+    std::vector<Arg> args = Arguments(e);
+    Value result = host_.CallRecord(receiver, *e.method, e.passReceiver, args);
+    WriteBack(e, args);
+    return Temp(result);
+  }
+
+  Value Eval(Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Literal:
+        if (e.type.kind == Kind::String) return NewText(e.text);
+        if (e.type.kind == Kind::Nil) return Value::Nil(Type::Object);
+        return e.literal;
+      case ExprKind::Name:
+      case ExprKind::Member:
+        switch (e.target) {
+          case Target::Variable: return slots_[e.slot];
+          case Target::Method:
+            return CallMethod(e, e.object ? Receiver(e, "called on") : nullptr);
+          case Target::Property: {
+            HostObject object = Receiver(e, "read from");
+            return Temp(host_.Get(object, *e.owner, *e.property));
+          }
+          case Target::Builtin: return CallBuiltin(e);
+          default: break;
+        }
+        break;
+      case ExprKind::New: {
+        HostObject object = host_.NewInstance(e.cls);
+        if (object == nullptr) throw ProgramError{e.pos, "the host could not make a " + e.cls};
+        Temp(Value::Object(object));
+        if (e.method) CallMethod(e, object);
+        return Value::Object(object);
+      }
+      case ExprKind::Unary: return Unary(e);
+      case ExprKind::Binary: return Binary(e);
+      case ExprKind::Convert: return Convert(e);
+    }
+    throw ProgramError{e.pos, "cannot evaluate \"" + e.name + "\""};
+  }
+
+  Value Convert(Expr& e) {
+    Value v = Eval(*e.object);
+    bool single = e.type.kind == Kind::Single;
+    switch (e.conversion) {
+      case Conversion::IntToReal:
+        return single ? Value::Single(static_cast<float>(v.i)) : Value::Double(v.i);
+      case Conversion::RealToInt: return Value::Int(Truncate(v.d));
+      case Conversion::RealToReal:
+        return single ? Value::Single(static_cast<float>(v.d)) : Value::Double(v.d);
+      case Conversion::IntToColor: return Value::Color(static_cast<uint32_t>(v.i));
+      case Conversion::Retype: v.type = HostType(e.type.kind); return v;
+      case Conversion::ToText: return NewText(Str(v));
+      case Conversion::ObjectToText: {
+        if (!v.ref)
+          throw ProgramError{e.pos, "Operator_Convert called on a Nil " + TypeText(e.object->type)};
+        std::vector<Arg> none;
+        return Temp(host_.CallRecord(v.obj(), *e.method, e.passReceiver, none));
+      }
+      case Conversion::TextToObject: {
+        HostObject object = host_.NewInstance(e.cls);
+        if (object == nullptr) throw ProgramError{e.pos, "the host could not make a " + e.cls};
+        Temp(Value::Object(object));
+        std::vector<Arg> args{v};
+        Temp(host_.CallRecord(object, *e.method, e.passReceiver, args));
+        return Value::Object(object);
+      }
+    }
+    return v;
+  }
+
+  Value Unary(Expr& e) {
+    Value v = Eval(*e.object);
+    if (e.op == Op::Not)
+      return v.type == Type::Boolean ? Value::Bool(!v.i) : Value::Int(~v.i);
+    if (v.type == Type::Integer) return Value::Int(Wrap(-static_cast<int64_t>(v.i)));
+    return v.type == Type::Single ? Value::Single(static_cast<float>(-v.d)) : Value::Double(-v.d);
+  }
+
+  static int Compare(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+  Value Binary(Expr& e) {
+    if ((e.op == Op::And || e.op == Op::Or) && e.object->type.kind == Kind::Boolean) {
+      bool left = Eval(*e.object).i != 0;
+      if (e.op == Op::And ? !left : left) return Value::Bool(left);
+      return Value::Bool(Eval(*e.right).i != 0);
+    }
+    Value a = Eval(*e.object), b = Eval(*e.right);
+    Kind kind = e.object->type.kind;  // both operands are of it, once checked
+    switch (e.op) {
+      case Op::Add:
+        if (kind == Kind::String) return NewText(Text(a) + Text(b));
+        if (kind == Kind::Integer) return Value::Int(Wrap(int64_t(a.i) + b.i));
+        return Value::Double(a.d + b.d);
+      case Op::Sub:
+        if (kind == Kind::Integer) return Value::Int(Wrap(int64_t(a.i) - b.i));
+        return Value::Double(a.d - b.d);
+      case Op::Mul:
+        if (kind == Kind::Integer) return Value::Int(Wrap(int64_t(a.i) * b.i));
+        return Value::Double(a.d * b.d);
+      case Op::Div: return Value::Double(a.d / b.d);
+      case Op::IntDiv:
+      case Op::Mod:
+        if (b.i == 0) throw ProgramError{e.pos, "integer division by zero"};
+        if (b.i == -1) return Value::Int(e.op == Op::Mod ? 0 : Wrap(-int64_t(a.i)));
+        return Value::Int(e.op == Op::Mod ? a.i % b.i : a.i / b.i);
+      case Op::Concat: return NewText(Text(a) + Text(b));
+      case Op::And: return Value::Int(a.i & b.i);
+      case Op::Or: return Value::Int(a.i | b.i);
+      case Op::Is: return Value::Bool(a.ref == b.ref);
+      default: break;
+    }
+    // Comparisons: strings in any letter case, as the language compares them.
+    int order = 0;
+    bool unordered = false;
+    switch (kind) {
+      case Kind::String: {
+        std::u32string x = Folded(Text(a)), y = Folded(Text(b));
+        order = x < y ? -1 : x > y ? 1 : 0;
+        break;
+      }
+      case Kind::Single:
+      case Kind::Double:
+        unordered = std::isnan(a.d) || std::isnan(b.d);
+        order = Compare(a.d, b.d);
+        break;
+      default: order = a.i < b.i ? -1 : a.i > b.i ? 1 : 0; break;
+    }
+    switch (e.op) {
+      case Op::Eq: return Value::Bool(!unordered && order == 0);
+      case Op::Ne: return Value::Bool(unordered || order != 0);
+      case Op::Lt: return Value::Bool(!unordered && order < 0);
+      case Op::Gt: return Value::Bool(!unordered && order > 0);
+      case Op::Le: return Value::Bool(!unordered && order <= 0);
+      case Op::Ge: return Value::Bool(!unordered && order >= 0);
+      default: throw ProgramError{e.pos, "cannot evaluate this operator"};
+    }
+  }
+
+  // Pixel(x, y) counts y from the top; the picture stores its bottom row
+  // first. Outside the picture is an error.
+  struct PixelAt {
+    int32_t x;
+    int32_t storedY;
+  };
+  PixelAt Pixel(Expr& e, HostObject picture) {
+    int32_t x = Eval(*e.args[0]).i, y = Eval(*e.args[1]).i;
+    int32_t w = host_.PictureWidth(picture), h = host_.PictureHeight(picture);
+    if (x < 0 || y < 0 || x >= w || y >= h)
+      throw ProgramError{e.pos, "Pixel(" + std::to_string(x) + ", " + std::to_string(y) +
+                                    ") is outside the " + std::to_string(w) + " x " +
+                                    std::to_string(h) + " picture"};
+    return PixelAt{x, h - 1 - y};
+  }
+
+  PictureFormat FormatNamed(const Expr& e, const std::string& name) {
+    std::string f = Lower(name);
+    if (f == "32") return PictureFormat::Bits32;
+    if (f == "24") return PictureFormat::Bits24;
+    if (f == "kind5") return PictureFormat::Kind5;
+    if (f == "opaque") return PictureFormat::Opaque;
+    throw ProgramError{e.pos, "NewPicture: unknown format \"" + name +
+                                  "\" (32, 24, kind5 or opaque)"};
+  }
+
+  Value CallBuiltin(Expr& e) {
+    std::vector<Value> a;
+    if (e.builtin != Builtin::PicturePixel)
+      for (ExprPtr& arg : e.args) a.push_back(Eval(*arg));
+    switch (e.builtin) {
+      case Builtin::Len: return Value::Int(static_cast<int32_t>(Codes(Text(a[0])).size()));
+      case Builtin::Left:
+      case Builtin::Right: {
+        std::u32string s = Codes(Text(a[0]));
+        size_t n = a[1].i < 0 ? 0 : std::min<size_t>(a[1].i, s.size());
+        return NewText(Utf8Of(e.builtin == Builtin::Left ? s.substr(0, n) : s.substr(s.size() - n)));
+      }
+      case Builtin::Mid: {
+        std::u32string s = Codes(Text(a[0]));
+        size_t from = a[1].i < 1 ? 0 : static_cast<size_t>(a[1].i) - 1;
+        if (from >= s.size()) return NewText("");
+        size_t n = a.size() < 3 ? s.size() : a[2].i < 0 ? 0 : static_cast<size_t>(a[2].i);
+        return NewText(Utf8Of(s.substr(from, n)));
+      }
+      case Builtin::InStr: {
+        size_t k = a.size() == 3 ? 1 : 0;
+        size_t from = k && a[0].i > 1 ? static_cast<size_t>(a[0].i) - 1 : 0;
+        std::u32string s = Folded(Text(a[k])), find = Folded(Text(a[k + 1]));
+        if (find.empty() || from >= s.size()) return Value::Int(0);
+        size_t at = s.find(find, from);
+        return Value::Int(at == std::u32string::npos ? 0 : static_cast<int32_t>(at) + 1);
+      }
+      case Builtin::Asc: {
+        std::u32string s = Codes(Text(a[0]));
+        return Value::Int(s.empty() ? 0 : static_cast<int32_t>(s[0]));
+      }
+      case Builtin::Chr: {
+        int32_t c = a[0].i;
+        if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return NewText("");
+        return NewText(Utf8Of(std::u32string(1, static_cast<char32_t>(c))));
+      }
+      case Builtin::Hex: {
+        static const char digits[] = "0123456789ABCDEF";
+        uint32_t v = static_cast<uint32_t>(a[0].i);
+        std::string out;
+        do {
+          out.insert(out.begin(), digits[v & 15]);
+          v >>= 4;
+        } while (v);
+        return NewText(out);
+      }
+      case Builtin::Str: return NewText(Str(a[0]));
+      case Builtin::Val: return Value::Double(ValOf(Text(a[0])));
+      case Builtin::LoadPicture: {
+        StoredImage image;
+        std::string error;
+        if (!ReadPictureFile(Text(a[0]), &image, &error))
+          throw ProgramError{e.pos, "LoadPicture: " + error};
+        return Temp(Value::Object(NewPictureOf(host_, image, PictureFormat::Bits32)));
+      }
+      case Builtin::SavePicture: {
+        if (!a[0].ref) throw ProgramError{e.pos, "SavePicture of a Nil Picture"};
+        std::string error;
+        if (!WritePictureFile(Text(a[1]), ImageOf(host_, a[0].obj()), &error))
+          throw ProgramError{e.pos, "SavePicture: " + error};
+        return Value();
+      }
+      case Builtin::NewPicture: {
+        PictureFormat format = a.size() < 3 ? PictureFormat::Bits32 : FormatNamed(*e.args[2], Text(a[2]));
+        return Temp(Value::Object(host_.NewPicture(a[0].i, a[1].i, format)));
+      }
+      case Builtin::NewWindow: return Temp(Value::Object(host_.NewWindow(WindowKind::Native)));
+      case Builtin::GetFolderItem: return Temp(Value::Object(host_.NewFolderItem(Text(a[0]))));
+      case Builtin::App: return Temp(Value::Object(host_.Application()));
+      case Builtin::PictureWidth:
+        return Value::Int(host_.PictureWidth(Receiver(e, "read from")));
+      case Builtin::PictureHeight:
+        return Value::Int(host_.PictureHeight(Receiver(e, "read from")));
+      case Builtin::PicturePixel: {
+        HostObject picture = Receiver(e, "read from");
+        PixelAt at = Pixel(e, picture);
+        return Value::Color(host_.StoredPixel(picture, at.x, at.storedY));
+      }
+    }
+    return Value();
+  }
+
+  Host& host_;
+  std::ostream& out_;
+  std::vector<Value> slots_;
+  std::vector<Value> temps_;  // references the current statement owns
+  size_t shown_ = 0;          // message-box texts written so far
+};
+
+}  // namespace
+
+void Execute(Host& host, Block& program, const Checked& checked, std::ostream& out) {
+  Interpreter(host, checked, out).Run(program);
+}
+
+}  // namespace ref::basic

@@ -1,0 +1,431 @@
+// Tokens to the syntax tree. Statements end at a line end; blocks end at the
+// word that closes them (ElseIf, Else, End If, Next, Wend).
+#include <set>
+
+#include "host/basic/syntax.h"
+
+namespace ref::basic {
+namespace {
+
+const std::set<std::string> kReserved = {
+    "and", "as", "dim", "else", "elseif", "end", "false", "for", "if", "is", "mod", "new",
+    "next", "nil", "not", "or", "print", "step", "then", "to", "true", "wend", "while"};
+
+std::string Describe(const Token& t) {
+  switch (t.kind) {
+    case Tok::End: return "end of program";
+    case Tok::Newline: return "end of line";
+    case Tok::String: return "a string";
+    default: return "\"" + t.text + "\"";
+  }
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<Token>& tokens) : t_(tokens) {}
+
+  Block Program() {
+    Block program = Statements({});
+    if (At().kind != Tok::End) throw ProgramError{At().pos, "unexpected " + Describe(At())};
+    return program;
+  }
+
+ private:
+  const Token& At(size_t ahead = 0) const {
+    size_t k = i_ + ahead;
+    return k < t_.size() ? t_[k] : t_.back();
+  }
+  const Token& Take() {
+    const Token& t = At();
+    if (i_ < t_.size() - 1) ++i_;
+    return t;
+  }
+  bool IsWord(const char* lower, size_t ahead = 0) const {
+    return At(ahead).kind == Tok::Word && At(ahead).lower == lower;
+  }
+  bool IsSymbol(const char* symbol) const {
+    return At().kind == Tok::Symbol && At().text == symbol;
+  }
+  bool TakeWord(const char* lower) {
+    if (!IsWord(lower)) return false;
+    Take();
+    return true;
+  }
+  bool TakeSymbol(const char* symbol) {
+    if (!IsSymbol(symbol)) return false;
+    Take();
+    return true;
+  }
+  [[noreturn]] void Expected(const std::string& what) const {
+    throw ProgramError{At().pos, "expected " + what + ", found " + Describe(At())};
+  }
+  void ExpectWord(const char* lower, const char* shown) {
+    if (!TakeWord(lower)) Expected(std::string("\"") + shown + "\"");
+  }
+  void ExpectSymbol(const char* symbol) {
+    if (!TakeSymbol(symbol)) Expected(std::string("\"") + symbol + "\"");
+  }
+  // A name the program gives: a word that is not reserved.
+  const Token& Name(const char* what) {
+    if (At().kind != Tok::Word || kReserved.count(At().lower)) Expected(what);
+    return Take();
+  }
+  bool AtLineEnd() const { return At().kind == Tok::Newline || At().kind == Tok::End; }
+  void EndOfStatement() {
+    if (!AtLineEnd()) Expected("end of line");
+  }
+
+  // Statements up to one of the closing words (not taken) or the end.
+  Block Statements(const std::set<std::string>& closers) {
+    Block block;
+    for (;;) {
+      while (At().kind == Tok::Newline) Take();
+      if (At().kind == Tok::End) return block;
+      if (At().kind == Tok::Word && closers.count(At().lower)) return block;
+      block.push_back(Statement());
+      EndOfStatement();
+    }
+  }
+
+  StmtPtr Statement() {
+    if (IsWord("dim")) return Dim();
+    if (IsWord("if")) return If();
+    if (IsWord("for")) return For();
+    if (IsWord("while")) return While();
+    return Simple();
+  }
+
+  // A statement that fits on one line: Print, an assignment or a call.
+  StmtPtr Simple() {
+    auto s = std::make_unique<Stmt>();
+    s->pos = At().pos;
+    if (TakeWord("print")) {
+      s->kind = StmtKind::Print;
+      if (!AtLineEnd() && !IsWord("else")) {
+        s->items.push_back(Expression());
+        while (TakeSymbol(",")) s->items.push_back(Expression());
+      }
+      return s;
+    }
+    if (At().kind != Tok::Word || kReserved.count(At().lower)) Expected("a statement");
+    ExprPtr e = Postfix();
+    if (TakeSymbol("=")) {
+      s->kind = StmtKind::Assign;
+      s->target = std::move(e);
+      s->value = Expression();
+      return s;
+    }
+    s->kind = StmtKind::Call;
+    if (!AtLineEnd() && !IsWord("else")) {
+      // A call as a statement may give its arguments without parentheses.
+      if (e->parens || !(e->kind == ExprKind::Name || e->kind == ExprKind::Member))
+        Expected("end of line");
+      e->args.push_back(Expression());
+      while (TakeSymbol(",")) e->args.push_back(Expression());
+    }
+    s->value = std::move(e);
+    return s;
+  }
+
+  StmtPtr Dim() {
+    auto s = std::make_unique<Stmt>();
+    s->kind = StmtKind::Dim;
+    s->pos = Take().pos;
+    s->namePos = At().pos;
+    s->name = Name("a variable name").text;
+    ExpectWord("as", "As");
+    if (IsWord("new")) {
+      s->value = NewExpression();
+      s->typeName = s->value->name;
+      s->typePos = s->value->pos;
+      return s;
+    }
+    s->typePos = At().pos;
+    s->typeName = Name("a type name").text;
+    if (TakeSymbol("=")) s->value = Expression();
+    return s;
+  }
+
+  StmtPtr If() {
+    auto s = std::make_unique<Stmt>();
+    s->kind = StmtKind::If;
+    s->pos = Take().pos;
+    Branch first;
+    first.condition = Expression();
+    ExpectWord("then", "Then");
+    if (!AtLineEnd()) {
+      // One line: If condition Then statement [Else statement]
+      first.body.push_back(Simple());
+      s->branches.push_back(std::move(first));
+      if (TakeWord("else")) {
+        Branch otherwise;
+        otherwise.body.push_back(Simple());
+        s->branches.push_back(std::move(otherwise));
+      }
+      return s;
+    }
+    first.body = Statements({"elseif", "else", "end"});
+    s->branches.push_back(std::move(first));
+    while (IsWord("elseif")) {
+      Take();
+      Branch b;
+      b.condition = Expression();
+      ExpectWord("then", "Then");
+      EndOfStatement();
+      b.body = Statements({"elseif", "else", "end"});
+      s->branches.push_back(std::move(b));
+    }
+    if (TakeWord("else")) {
+      EndOfStatement();
+      Branch otherwise;
+      otherwise.body = Statements({"end"});
+      s->branches.push_back(std::move(otherwise));
+    }
+    ExpectWord("end", "End If");
+    ExpectWord("if", "End If");
+    return s;
+  }
+
+  StmtPtr For() {
+    auto s = std::make_unique<Stmt>();
+    s->kind = StmtKind::For;
+    s->pos = Take().pos;
+    s->namePos = At().pos;
+    s->name = Name("a variable name").text;
+    if (TakeWord("as")) {
+      s->typePos = At().pos;
+      s->typeName = Name("a type name").text;
+    }
+    ExpectSymbol("=");
+    s->value = Expression();
+    ExpectWord("to", "To");
+    s->limit = Expression();
+    if (TakeWord("step")) s->step = Expression();
+    EndOfStatement();
+    s->body = Statements({"next"});
+    ExpectWord("next", "Next");
+    if (At().kind == Tok::Word && !IsWord("else")) {
+      const Token& n = Take();
+      if (n.lower != Lower(s->name))
+        throw ProgramError{n.pos, "Next " + n.text + " closes For " + s->name};
+    }
+    return s;
+  }
+
+  StmtPtr While() {
+    auto s = std::make_unique<Stmt>();
+    s->kind = StmtKind::While;
+    s->pos = Take().pos;
+    Branch b;
+    b.condition = Expression();
+    EndOfStatement();
+    b.body = Statements({"wend"});
+    ExpectWord("wend", "Wend");
+    s->branches.push_back(std::move(b));
+    return s;
+  }
+
+  // ---- expressions, loosest first: Or, And, comparisons and Is, + - &,
+  // * / \ Mod, then - and Not, then member access.
+
+  ExprPtr BinaryNode(Op op, ExprPtr left, ExprPtr right, Pos pos) {
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::Binary;
+    e->op = op;
+    e->pos = pos;
+    e->object = std::move(left);
+    e->right = std::move(right);
+    return e;
+  }
+
+  ExprPtr Expression() {
+    ExprPtr left = AndLevel();
+    while (IsWord("or")) {
+      Pos at = Take().pos;
+      left = BinaryNode(Op::Or, std::move(left), AndLevel(), at);
+    }
+    return left;
+  }
+
+  ExprPtr AndLevel() {
+    ExprPtr left = Comparison();
+    while (IsWord("and")) {
+      Pos at = Take().pos;
+      left = BinaryNode(Op::And, std::move(left), Comparison(), at);
+    }
+    return left;
+  }
+
+  ExprPtr Comparison() {
+    ExprPtr left = Additive();
+    for (;;) {
+      Op op;
+      if (IsSymbol("=")) op = Op::Eq;
+      else if (IsSymbol("<>")) op = Op::Ne;
+      else if (IsSymbol("<")) op = Op::Lt;
+      else if (IsSymbol(">")) op = Op::Gt;
+      else if (IsSymbol("<=")) op = Op::Le;
+      else if (IsSymbol(">=")) op = Op::Ge;
+      else if (IsWord("is")) op = Op::Is;
+      else return left;
+      Pos at = Take().pos;
+      left = BinaryNode(op, std::move(left), Additive(), at);
+    }
+  }
+
+  ExprPtr Additive() {
+    ExprPtr left = Multiplicative();
+    for (;;) {
+      Op op;
+      if (IsSymbol("+")) op = Op::Add;
+      else if (IsSymbol("-")) op = Op::Sub;
+      else if (IsSymbol("&")) op = Op::Concat;
+      else return left;
+      Pos at = Take().pos;
+      left = BinaryNode(op, std::move(left), Multiplicative(), at);
+    }
+  }
+
+  ExprPtr Multiplicative() {
+    ExprPtr left = Unary();
+    for (;;) {
+      Op op;
+      if (IsSymbol("*")) op = Op::Mul;
+      else if (IsSymbol("/")) op = Op::Div;
+      else if (IsSymbol("\\")) op = Op::IntDiv;
+      else if (IsWord("mod")) op = Op::Mod;
+      else return left;
+      Pos at = Take().pos;
+      left = BinaryNode(op, std::move(left), Unary(), at);
+    }
+  }
+
+  ExprPtr Unary() {
+    if (IsSymbol("-") || IsWord("not")) {
+      Pos at = At().pos;
+      Op op = IsSymbol("-") ? Op::Neg : Op::Not;
+      Take();
+      // -2147483648 is an Integer literal of its own.
+      if (op == Op::Neg && At().kind == Tok::Integer && !At().hex)
+        return Postfix(IntegerLiteral(Take(), true, at));
+      auto e = std::make_unique<Expr>();
+      e->kind = ExprKind::Unary;
+      e->op = op;
+      e->pos = at;
+      e->object = Unary();
+      return e;
+    }
+    return Postfix();
+  }
+
+  ExprPtr Literal(Pos pos, ref::Value v) {
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::Literal;
+    e->pos = pos;
+    e->literal = v;
+    return e;
+  }
+
+  ExprPtr IntegerLiteral(const Token& t, bool negative, Pos pos) {
+    int64_t v = negative ? -t.integer : t.integer;
+    if (!t.hex && (v > 2147483647LL || v < -2147483648LL))
+      throw ProgramError{pos, "integer " + std::string(negative ? "-" : "") + t.text +
+                                  " out of range"};
+    return Literal(pos, ref::Value::Int(static_cast<int32_t>(v)));
+  }
+
+  std::vector<ExprPtr> Arguments() {
+    std::vector<ExprPtr> args;
+    ExpectSymbol("(");
+    if (TakeSymbol(")")) return args;
+    args.push_back(Expression());
+    while (TakeSymbol(",")) args.push_back(Expression());
+    ExpectSymbol(")");
+    return args;
+  }
+
+  ExprPtr NewExpression() {
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::New;
+    Take();
+    e->pos = At().pos;
+    e->name = Name("a class name").text;
+    if (IsSymbol("(")) {
+      e->parens = true;
+      e->args = Arguments();
+    }
+    return e;
+  }
+
+  ExprPtr Primary() {
+    const Token& t = At();
+    switch (t.kind) {
+      case Tok::Integer: return IntegerLiteral(Take(), false, t.pos);
+      case Tok::Double: Take(); return Literal(t.pos, ref::Value::Double(t.number));
+      case Tok::Color: Take(); return Literal(t.pos, ref::Value::Color(t.color));
+      case Tok::String: {
+        Take();
+        ExprPtr e = Literal(t.pos, ref::Value::Nil(ref::Type::String));
+        e->text = t.text;
+        return e;
+      }
+      case Tok::Word: {
+        if (t.lower == "true" || t.lower == "false") {
+          Take();
+          return Literal(t.pos, ref::Value::Bool(t.lower == "true"));
+        }
+        if (t.lower == "nil") {
+          Take();
+          return Literal(t.pos, ref::Value::Nil(ref::Type::None));
+        }
+        if (t.lower == "new") return NewExpression();
+        auto e = std::make_unique<Expr>();
+        e->kind = ExprKind::Name;
+        e->pos = t.pos;
+        e->name = Name("an expression").text;
+        if (IsSymbol("(")) {
+          e->parens = true;
+          e->args = Arguments();
+        }
+        return e;
+      }
+      case Tok::Symbol:
+        if (t.text == "(") {
+          Take();
+          ExprPtr inner = Expression();
+          ExpectSymbol(")");
+          return inner;
+        }
+        break;
+      default: break;
+    }
+    Expected("an expression");
+  }
+
+  ExprPtr Postfix(ExprPtr e = nullptr) {
+    if (!e) e = Primary();
+    while (TakeSymbol(".")) {
+      if (At().kind != Tok::Word) Expected("a member name");
+      auto m = std::make_unique<Expr>();
+      m->kind = ExprKind::Member;
+      m->pos = At().pos;
+      m->name = Take().text;  // any word, reserved or not, names a member
+      m->object = std::move(e);
+      if (IsSymbol("(")) {
+        m->parens = true;
+        m->args = Arguments();
+      }
+      e = std::move(m);
+    }
+    return e;
+  }
+
+  const std::vector<Token>& t_;
+  size_t i_ = 0;
+};
+
+}  // namespace
+
+Block Parse(const std::vector<Token>& tokens) { return Parser(tokens).Program(); }
+
+}  // namespace ref::basic

@@ -1,0 +1,2 @@
+Dim p As Picture = NewPicture(4, 3)
+Print p.SpinXKZ

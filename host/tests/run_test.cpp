@@ -1,0 +1,427 @@
+// Programs in the host's dialect, run in process through the reference host:
+// each construct through the real plug-ins or run_plugin, the one line a bad
+// program gets, and the warning for a program that leaves something live.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/basic/program.h"
+#include "host/host.h"
+
+namespace {
+
+const std::string kPlugins = PLUGIN_DIR;
+const std::string kRunPlugin = TEST_PLUGIN_DIR "/run_plugin.dll";
+
+std::vector<std::string> Plugins(std::initializer_list<const char*> names) {
+  std::vector<std::string> paths;
+  for (const char* n : names) paths.push_back(kPlugins + "/" + n + ".dll");
+  return paths;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunIn(const std::string& program, const std::vector<std::string>& dlls,
+            bool debugMode = false) {
+  ref::HostOptions options;
+  options.debugMode = debugMode;
+  ref::Host host(options);
+  Outcome o;
+  for (const std::string& dll : dlls) {
+    std::string error;
+    if (!host.Load(ref::WindowsPath(dll), &error)) {
+      ADD_FAILURE() << error;
+      return o;
+    }
+  }
+  std::ostringstream out, err;
+  o.status = ref::basic::RunProgram(host, "prog.bas", program, out, err);
+  o.out = out.str();
+  o.err = err.str();
+  for (const std::string& e : host.Errors()) ADD_FAILURE() << "host noticed: " << e;
+  return o;
+}
+
+struct GoodCase {
+  const char* what;
+  std::vector<std::string> dlls;
+  const char* program;
+  std::string out;
+  bool debugMode = false;
+};
+
+void ExpectRuns(const std::vector<GoodCase>& cases) {
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = RunIn(c.program, c.dlls, c.debugMode);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "") << "nothing on standard error, no live warning";
+    EXPECT_EQ(o.out, c.out);
+  }
+}
+
+TEST(RunProgram, LanguageConstructs) {
+  ExpectRuns({
+      {"literals print as Str gives them", {},
+       R"bas(Print 1, -2147483648, 1.5, -1e-15, 0.1, 1e300, 1e21, 1e-7, 123456.0, 100000.0
+Print 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0, &hFF, &hFFFFFFFF, &cFF8000, &c80FF8000, True, False
+Print "say ""hi""", "")bas",
+       "1 -2147483648 1.5 -1e-15 0.1 1e+300 1e+21 1e-7 123456 100000\n"
+       "inf -inf nan 255 -1 &c00FF8000 &c80FF8000 True False\n"
+       "say \"hi\" \n"},
+      {"arithmetic", {},
+       R"bas(Print 7 / 2, 7 \ 2, -7 \ 2, 7 Mod 3, -7 Mod 3, 2147483647 + 1, 3 * 1.5, 1 + 2 * 3, (1 + 2) * 3, 0.1 + 0.2)bas",
+       "3.5 3 -3 1 -1 -2147483648 4.5 7 9 0.30000000000000004\n"},
+      {"conversions where the language converts", {},
+       R"bas(Dim i As Integer = 2.7
+Dim j As Integer = -2.7
+Dim s As Single = 0.1
+Dim d As Double = s
+Dim c As Color = 255
+Print i, j, s, d, s * 2, c, 7.9 \ 2)bas",
+       "2 -2 0.1 0.10000000149011612 0.20000000298023224 &c000000FF 3\n"},
+      {"string functions count characters", {},
+       R"bas(Print Len("héllo"), Left("hello", 2), Right("hello", 3), Mid("hello", 2), Mid("hello", 2, 2), InStr("Hello", "LL"), InStr(3, "abcabc", "b")
+Print Asc("é"), Chr(233), Hex(255), Hex(-1), Str(2.50), Val(" 12.5e1 apples") + 1, Val("&hFF"), "a" + "b" & 1 & True & 0.5)bas",
+       "5 he llo ello el 3 5\n"
+       "233 é FF FFFFFFFF 2.5 126 255 ab1True0.5\n"},
+      {"comparisons and logic", {},
+       R"bas(Print 1 < 2, "abc" = "ABC", "a" < "B", 1.5 >= 2, 1 = 1.0, 0.0 / 0.0 = 0.0 / 0.0, &cFF0000 = &c00FF0000
+Print Not True, Not 0, 6 And 3, 6 Or 3, True And False, False Or True)bas",
+       "True True True False True False True\n"
+       "False -1 2 7 False True\n"},
+      {"If, For, While", {},
+       R"bas(For i As Integer = 1 To 4
+  If i = 1 Then
+    Print "one"
+  ElseIf i Mod 2 = 0 Then
+    Print i, "even"
+  Else
+    Print i, "odd"
+  End If
+Next
+For x As Double = 1 To 0 Step -0.5
+  Print x
+Next
+Dim n As Integer = 1
+While n < 100
+  n = n * 3
+Wend
+If n > 50 Then Print n Else Print "small")bas",
+       "one\n2 even\n3 odd\n4 even\n1\n0.5\n0\n243\n"},
+      {"comments, and names in any letter case", {},
+       R"bas(' a comment line
+dim Total as integer = 2 // a comment after a statement
+PRINT total + TOTAL ' and another)bas",
+       "4\n"},
+      {"defaults, Nil and Is", {},
+       R"bas(Dim i As Integer
+Dim s As String
+Dim b As Boolean
+Dim c As Color
+Dim p As Picture
+Dim q As Picture = NewPicture(1, 1)
+Dim r As Picture = q
+Print i, "[" + s + "]", b, c, p Is Nil, q Is Nil, q Is r, NewPicture(0, 0) Is Nil)bas",
+       "0 [] False &c00000000 True False True True\n"},
+      {"pixels from the top-left, byte 3 as stored", {},
+       R"bas(Dim p As Picture = NewPicture(3, 2)
+p.Pixel(2, 0) = &c80112233
+Print p.Width, p.Height, p.Pixel(2, 0), p.Pixel(0, 1)
+Dim q As Picture = NewPicture(2, 2, "24")
+q.Pixel(1, 1) = &c80112233
+Print q.Pixel(1, 1))bas",
+       "3 2 &c80112233 &c00000000\n&c00112233\n"},
+  });
+}
+
+const char kNotice[] =
+    ": This function is deprecated and will be removed in a future plugin version. Please use "
+    "the function in the SystemInformationXKZ module.";
+
+TEST(RunProgram, RealPlugins) {
+  ExpectRuns({
+      {"Gyre: turns and mirrors, pixels from the top-left", Plugins({"gyre"}),
+       R"bas(Dim p As Picture = NewPicture(4, 3)
+p.Pixel(0, 0) = &c00FF0000
+p.Pixel(3, 2) = &c80112233
+Dim r As Picture = p.Rotate90XKZ
+Print r.Width, r.Height, r.Pixel(2, 0), r.Pixel(0, 3)
+Print p.MirrorPictureXKZ, p.Pixel(3, 2), p.Pixel(0, 0)
+Dim q As Picture = NewPicture(2, 2).RotateXKZ(30, &cFFFFFF)
+Print q.Width > 2, q.CloneXKZ(5, 4).Height)bas",
+       "3 4 &c00FF0000 &c80112233\nTrue &c00FF0000 &c80112233\nTrue 4\n"},
+      {"Census: module members, and the notice in order with the program's lines",
+       Plugins({"census"}),
+       R"bas(Print MacVRAMSizeXKZ, SystemInformationXKZ.MacVRAMSize
+Print SerialNumberXKZ = "")bas",
+       (std::string("MsgBox: MacVRAMSizeXKZ") + kNotice + "\n0 0\nMsgBox: SerialNumberXKZ" +
+        kNotice + "\nTrue\n"),
+       true},
+      {"Veil and Casement: assignable window members", Plugins({"veil", "casement"}),
+       R"bas(Dim w As Window = NewWindow
+Print w.TransparencyXKZ, w.MakeTransparentXKZ
+w.TransparencyXKZ = 0.5
+Print w.TransparencyXKZ
+w.ClearTransparencyXKZ
+w.IsZoomedXKZ = True
+Print w.TransparencyXKZ, w.IsZoomedXKZ, MenuBarHeightXKZ)bas",
+       "1 True\n0.49803922\n1 True 0\n"},
+      {"Lattice: classes, properties, overloads, conversion", Plugins({"lattice"}),
+       R"bas(Dim t As CFAbsoluteTimeXKZ = NewCFAbsoluteTimeXKZ(12.5)
+Print t.Value, t.Date Is Nil
+Dim g As New CFGregorianDateXKZ
+g.Month = 300
+g.Second = 1.5
+Print g.Month, g.Second
+Dim s As New CFStringXKZ
+Print s.Compare(s), s.Compare(s, True), s.Compare(s, 3), s.Len, s.Mid(1, 2) Is Nil
+Dim text As String = s
+Print Len(text), App.MainBundleXKZ Is Nil)bas",
+       "12.5 True\n44 1.5\n-2 -2 -2 0 True\n0 True\n"},
+      {"Tidings: byref variables, a call without parentheses", Plugins({"lattice", "tidings"}),
+       R"bas(Dim scrap As New CarbonEventsScrapXKZ
+Dim f As FolderItem = GetFolderItem("/tmp")
+Dim kind As String = "TEXT"
+Dim creator As String
+Dim flags As Integer = 9
+Print scrap.GetFile(f, kind, creator, flags), f Is Nil, Len(kind), flags
+Dim key As New CarbonHotKeyXKZ
+key.AddKey 1, 2, 3, 4
+Print key.LastError)bas",
+       "False True 0 9\n-1\n"},
+      {"Orchard: a Constructor with arguments, folder item members", Plugins({"orchard"}),
+       R"bas(Dim a As New AliasInfoXKZ(5)
+Print a.Flags, a.PathString = ""
+Dim f As FolderItem = GetFolderItem("/tmp")
+Print f.PermissionsXKZ Is Nil, ClassicRunningXKZ, GetSystemUIModeXKZ)bas",
+       "0 True\nTrue False -1\n"},
+  });
+}
+
+TEST(RunProgram, CallsAsTheHostCallsThem) {
+  ExpectRuns({
+      {"overloads by count and argument types; an override first", {kRunPlugin},
+       R"bas(Dim c As New Counter(4)
+Print c.Kind(1), c.Kind(True), c.Kind(1.5, 2), c.Kind(c), c.Kind(Nil), c.Kind(2.5)
+Dim b As New BigCounter(1)
+Print b.Kind(1), b.Kind(False))bas",
+       "integer boolean double, integer Counter Nil Counter integer\n"
+       "big integer boolean\n"
+       "MsgBox: Counter 4 gone\nMsgBox: Counter 1 gone\n"},
+      {"byref variables are read back", {kRunPlugin},
+       R"bas(Dim c As Counter = NewCounterXKZ(4)
+Dim n As Integer = 10
+Dim s As String = "old"
+c.Bump(n, s)
+Print n, s)bas",
+       "14 bumped\nMsgBox: Counter 4 gone\n"},
+      {"properties, assignable members and Operator_Convert", {kRunPlugin},
+       R"bas(Dim c As Counter = Counter.Make(4)
+c.Scale = 1.25
+Print c.Scale
+c.Level = c.Level + 1
+Print c.Scale, c.Level
+Dim t As String = c
+Dim d As Counter = "hello"
+Print t, c, d.Count, d.Label
+c.Label = "tag"
+c.Next = d
+d = Nil
+Print c.Label, c.Next.Count
+Print Tally.Twice(21), LimitXKZ
+LimitXKZ = 9
+Print LimitXKZ)bas",
+       "2.5\n3.5 3.5\nCounter 4 Counter 4 5 hello\ntag 5\n42 3\n9\n"
+       "MsgBox: Counter 4 gone\nMsgBox: Counter 5 gone\n"},
+      {"temporaries go when their statement ends, message boxes where they appear",
+       {kRunPlugin},
+       R"bas(Dim m As Counter = NewCounterXKZ(7)
+Print m.Spawn.Count
+m.Announce "shown"
+Print "end")bas",
+       "8\nMsgBox: Counter 8 gone\nMsgBox: shown\nend\nMsgBox: Counter 7 gone\n"},
+  });
+}
+
+TEST(RunProgram, BadProgramsGetOneLineAndNothingRunsPastIt) {
+  struct Case {
+    const char* what;
+    const char* program;
+    const char* err;
+    const char* out;  // what ran before the error
+  };
+  const Case cases[] = {
+      {"syntax error", "Print 1 +\n", "prog.bas:1:10: expected an expression, found end of line\n", ""},
+      {"a syntax error late in the program stops all of it", "Print \"first\"\nIf True Print 2",
+       "prog.bas:2:9: expected \"Then\", found \"Print\"\n", ""},
+      {"unknown name", "Dim x As Integer = y + 1", "prog.bas:1:20: unknown name \"y\"\n", ""},
+      {"unknown type", "Dim c As Countr", "prog.bas:1:10: unknown type \"Countr\"\n", ""},
+      {"member the class does not have", "Dim c As Counter = NewCounterXKZ(1)\nPrint c.Spin",
+       "prog.bas:2:9: Counter has no member \"Spin\"\n", ""},
+      {"argument of the wrong type", "Print Tally.Twice(\"2\")",
+       "prog.bas:1:19: argument 1 of Twice: expected Integer, got String\n", ""},
+      {"byref needs a variable", "Dim s As String\nNewCounterXKZ(1).Bump(1, s)",
+       "prog.bas:2:23: argument 1 of Bump: expected a variable of type Integer (byref), got a "
+       "value\n",
+       ""},
+      {"no overload of that count", "Dim c As New Counter(1)\nPrint c.Kind()",
+       "prog.bas:2:9: no form of Kind takes 0 arguments\n", ""},
+      {"read-only property", "Dim c As New Counter(1)\nc.Fixed = 2",
+       "prog.bas:2:3: property \"Fixed\" of Counter is read-only\n", ""},
+      {"call on a nil object", "Print \"before\"\nDim c As Counter\nPrint c.Spawn.Count\nPrint \"after\"",
+       "prog.bas:3:9: Spawn called on a Nil Counter\n", "before\n"},
+      {"integer division by zero, variables still given back",
+       "Dim c As New Counter(3)\nDim z As Integer\nPrint \"x\"\nPrint 1 \\ z\nPrint \"y\"",
+       "prog.bas:4:9: integer division by zero\n", "x\nMsgBox: Counter 3 gone\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = RunIn(c.program, {kRunPlugin});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, c.out);
+  }
+}
+
+TEST(RunProgram, WhatIsLeftLiveIsReported) {
+  Outcome o = RunIn("Dim c As New Counter(1)\nc.Hoard\nPrint \"done\"", {kRunPlugin});
+  EXPECT_EQ(o.status, 0) << "a leak is a warning, not an error";
+  EXPECT_EQ(o.out, "done\nMsgBox: Counter 1 gone\n");
+  EXPECT_EQ(o.err, "live: 0 objects, 1 strings, 0 locks\n");
+}
+
+// A program that calls every member the seven plug-ins register, reads and
+// assigns every property and assignable member, with a neutral value of each
+// parameter's type (a variable for a byref one), runs to its end, leaves
+// nothing live and makes the host notice no misuse: the dialect reaches the
+// whole surface.
+TEST(RunProgram, ReachesEveryRegisteredMember) {
+  ref::Host host;
+  for (const std::string& dll : Plugins({"gyre", "census", "veil", "casement", "lattice",
+                                         "tidings", "orchard"}))
+    ASSERT_TRUE(host.Load(ref::WindowsPath(dll)));
+  auto neutral = [](ref::Type t) -> std::string {
+    switch (t) {
+      case ref::Type::Integer: return "0";
+      case ref::Type::Boolean: return "False";
+      case ref::Type::Single:
+      case ref::Type::Double: return "0.0";
+      case ref::Type::Color: return "&c000000";
+      case ref::Type::String: return "\"\"";
+      default: return "Nil";
+    }
+  };
+  auto shown = [](ref::Type t, const std::string& e) {
+    return "Print " + e + (t == ref::Type::Object ? " Is Nil" : "") + "\n";
+  };
+  std::string program;
+  int variables = 0, members = 0;
+  auto call = [&](const std::string& receiver, const ref::MethodRecord& m) {
+    std::string args;
+    for (const ref::Param& p : m.parsed.params) {
+      std::string arg = neutral(p.type);
+      if (p.byref) {
+        arg = "v" + std::to_string(++variables);
+        program += "Dim " + arg + " As " + p.typeName + "\n";
+      }
+      args += (args.empty() ? "" : ", ") + arg;
+    }
+    std::string e = receiver + m.parsed.name + (args.empty() ? "" : "(" + args + ")");
+    program += m.parsed.result == ref::Type::None ? e + "\n" : shown(m.parsed.result, e);
+    if (m.setter) program += e + " = " + neutral(m.parsed.result) + "\n";
+    ++members;
+  };
+  int receivers = 0;
+  for (const ref::Registration& r : host.Registrations()) {
+    std::string receiver;
+    if (r.entry == "PluginRegisterClass" || r.entry == "PluginRegisterClassExtension") {
+      receiver = "r" + std::to_string(++receivers);
+      std::string kind = ref::Lower(r.name), make;
+      if (kind == "picture") make = "NewPicture(4, 3)";
+      else if (kind == "window") make = "NewWindow";
+      else if (kind == "folderitem") make = "GetFolderItem(\".\")";
+      else if (kind == "application") make = "App";
+      else make = "New " + r.name;
+      for (const ref::MethodRecord& m : r.methods)
+        if (m.parsed.name == "Constructor" && !m.parsed.params.empty() && make[0] == 'N') {
+          make = "New " + r.name + "(" + neutral(m.parsed.params[0].type) + ")";
+          break;
+        }
+      program += "Dim " + receiver + " As " + r.name + " = " + make + "\n";
+      receiver += ".";
+    } else if (r.entry == "PluginRegisterModule") {
+      receiver = r.name + ".";
+    }
+    for (const ref::PropertyRecord& p : r.properties) {
+      ref::Type t = ref::TypeFromName(p.type);
+      program += shown(t, receiver + p.name);
+      if (p.setter) program += receiver + p.name + " = " + neutral(t) + "\n";
+      ++members;
+    }
+    for (const ref::MethodRecord& m : r.methods) call(receiver, m);
+  }
+  ASSERT_GT(members, 500);
+  std::ostringstream out, err;
+  int status = ref::basic::RunProgram(host, "every.bas", program, out, err);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  for (const std::string& e : host.Errors()) ADD_FAILURE() << "host noticed: " << e;
+}
+
+// Each example of docs/dialect.md, a ```basic block, runs with the seven
+// plug-ins in debug mode and prints the block that follows it; where the
+// text between the two says "gives", that block is what standard error gets.
+TEST(RunProgram, DialectExamplesDoWhatTheDocumentationSays) {
+  std::ifstream file(SOURCE_DIR "/docs/dialect.md");
+  ASSERT_TRUE(file) << "cannot read docs/dialect.md";
+  struct Fence {
+    std::string info, text, before;
+  };
+  std::vector<Fence> fences;
+  std::string line, between;
+  bool inside = false;
+  while (std::getline(file, line)) {
+    if (line.rfind("```", 0) == 0) {
+      if (!inside) fences.push_back(Fence{line.substr(3), "", between});
+      between.clear();
+      inside = !inside;
+    } else if (inside) {
+      fences.back().text += line + "\n";
+    } else {
+      between += line + "\n";
+    }
+  }
+  std::vector<std::string> all = Plugins({"gyre", "census", "veil", "casement", "lattice",
+                                          "tidings", "orchard"});
+  int examples = 0;
+  for (size_t i = 0; i + 1 < fences.size(); ++i) {
+    if (fences[i].info != "basic") continue;
+    ++examples;
+    SCOPED_TRACE(fences[i].text);
+    ref::HostOptions options;
+    options.debugMode = true;
+    ref::Host host(options);
+    for (const std::string& dll : all) ASSERT_TRUE(host.Load(ref::WindowsPath(dll)));
+    std::ostringstream out, err;
+    int status = ref::basic::RunProgram(host, "example.bas", fences[i].text, out, err);
+    if (fences[i + 1].before.find("gives") != std::string::npos) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err.str(), fences[i + 1].text);
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(err.str(), "");
+      EXPECT_EQ(out.str(), fences[i + 1].text);
+    }
+  }
+  EXPECT_GT(examples, 10) << "the examples were not found";
+}
+
+}  // namespace
