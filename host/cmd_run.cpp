@@ -1,24 +1,16 @@
 // plughost run: loads the plug-ins into one host, in the order given, and runs
 // a program in the host's BASIC dialect (docs/dialect.md) through it.
-#include <cstdio>
 #include <iostream>
 
 #include "host/basic/program.h"
 #include "host/commands.h"
+#include "host/plugin_watch.h"
 
 namespace plughost {
 namespace {
 
-bool ReadText(const std::string& path, std::string* text) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
-  bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
-}
+// No program of this dialect comes near it; a larger file is not one.
+constexpr uint64_t kMaxProgramBytes = 16u << 20;
 
 }  // namespace
 
@@ -32,8 +24,16 @@ void AddRunCommand(CLI::App& app) {
       ->allow_extra_args(false);
   AddHostOptions(command, setup.get());
   command->callback([setup, program, plugins] {
-    std::string text;
-    if (!ReadText(*program, &text)) Fail("cannot read the program " + *program);
+    std::vector<uint8_t> bytes;
+    ref::FileError fileError;
+    if (!ref::ReadWholeFile(*program, kMaxProgramBytes, &bytes, &fileError)) Fail(fileError);
+    std::string text(bytes.begin(), bytes.end());
+    bytes = {};
+    ref::WatchSettings watch;
+    watch.timeoutSeconds = setup->timeout;
+    watch.program = "plughost";
+    watch.exitCode = kExitPlugin;
+    ref::WatchPluginCode(watch);
     ref::HostOptions options;
     options.version = setup->version;
     options.without = setup->without;
@@ -42,11 +42,12 @@ void AddRunCommand(CLI::App& app) {
     std::string error;
     for (const std::vector<std::string>* list : {&setup->preload, plugins.get()})
       for (const std::string& dll : *list)
-        if (!host.Load(dll, &error)) Fail(error, 2);
+        if (!host.Load(dll, &error)) Fail(error, kExitLoad);
     int status = ref::basic::RunProgram(host, *program, text, std::cout, std::cerr);
     std::cout.flush();
     ReportHostErrors(host);
-    if (status != 0) throw CLI::RuntimeError(status);
+    // The runner has said what was wrong with the program, in its own line.
+    if (status != 0) throw Failure{status};
   });
 }
 

@@ -173,6 +173,9 @@ check dll_bad_record 2 "badrecord_nolist.dll: .*" describe "$build/test-plugins/
 check main_faults 3 "misbehave_main_fault.dll faulted in REALPluginMain: exception 0xc0000005 \\(access violation writing 0x00000000\\) at misbehave_main_fault.dll\\+0x[0-9a-f]+" describe "$odd/misbehave_main_fault.dll"
 check preload_faults 3 "misbehave_main_fault.dll faulted in REALPluginMain: .*" picture "$gyre" Rotate90XKZ "$grid" out.bmp --preload "$odd/misbehave_main_fault.dll"
 check member_faults 3 "misbehave_member_divide.dll faulted in \"DivideXKZ\\(x as integer\\) as integer\": exception 0xc0000094 \\(integer division by zero\\) at misbehave_member_divide.dll\\+0x[0-9a-f]+" probe "$odd/misbehave_member_divide.dll"
+printf 'Print DivideXKZ(0)\n' >divide.bas
+check run_member_faults 3 "misbehave_member_divide.dll faulted in \"DivideXKZ\\(x as integer\\) as integer\": .*" run divide.bas --plugin "$odd/misbehave_member_divide.dll"
+check run_program_missing 1 "cannot open missing.bas: no such file \\(Windows error 2\\)" run missing.bas
 check main_loops 3 "misbehave_main_loop.dll did not return from REALPluginMain within 1 s" describe "$odd/misbehave_main_loop.dll" --timeout 1
 check member_loops 3 "misbehave_member_loop.dll did not return from \"LoopXKZ as integer\" within 0.5 s" probe "$odd/misbehave_member_loop.dll" --timeout 0.5
 
