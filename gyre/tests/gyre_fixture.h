@@ -9,7 +9,7 @@
 
 #include "host/host.h"
 #include "tests/support/plugin_host.h"
-#include "reference.h"
+#include "expected.h"
 
 namespace gyre_test {
 
