@@ -31,10 +31,10 @@ HostPicture Produce(const PixelBuffer& source, int32_t width, int32_t height, Wo
 // or, turned, of its height by its width.
 HostPicture NewPicture(HostPicture picture, bool turned, PixelWork work) {
   PixelBuffer source;
-  if (!LockSource(source, picture, true)) return nullptr;
+  if (!LockForReading(source, picture)) return nullptr;
   HostPicture result = turned ? Produce(source, source.height, source.width, work)
                               : Produce(source, source.width, source.height, work);
-  ReleaseSource(source);
+  ReleaseBuffer(source);
   return result;
 }
 
@@ -42,9 +42,9 @@ HostPicture NewPicture(HostPicture picture, bool turned, PixelWork work) {
 // made of a picture of another format, which is left as it is.
 bool InPlace(HostPicture picture, InPlaceWork work) {
   PixelBuffer buffer;
-  if (!LockInPlace(buffer, picture)) return false;
+  if (!LockOwnPixels(buffer, picture)) return false;
   bool done = work(buffer);
-  ReleaseSource(buffer);
+  ReleaseBuffer(buffer);
   return done;
 }
 
@@ -105,16 +105,28 @@ template <typename Shear>
 HostPicture ShearOn(HostPicture last, int32_t width, int32_t height, Shear shear) {
   HostPicture result = nullptr;
   PixelBuffer source;
-  if (LockSource(source, last, true)) {
+  if (LockForReading(source, last)) {
     result = Produce(source, width, height, shear);
-    ReleaseSource(source);
+    ReleaseBuffer(source);
   }
   host::REALUnlockObject(last);
   return result;
 }
 
-// Three shears turn the source by a (strictly between 0 and 90 degrees in
-// every ordinary call; exactly 360 for a tiny negative angle).
+// A turn by a (strictly between 0 and 90 degrees in every ordinary call;
+// exactly 360 for a tiny negative angle) as three shears of the W x H source,
+// with t = tan(a/2) and s = sin a, each moving every line along itself:
+//
+//   rows:     x1 = x + (y + 1/2) t                  canvas W1 = trunc(|t| H) + W by H
+//   columns:  y2 = y + (W - 1) s - x1 s             canvas W1 by H2 = trunc(W |s| + H cos a) + 1
+//   rows:     x3 = x1 + y2 t - (W - 1) s t          canvas W3 = trunc(H |s| + W cos a) + 1 by H2
+//
+// Apart from the rounding of the shifts, (x, y) goes to (x cos a + y sin a +
+// t cos a / 2, y cos a - x sin a + (W - 1) sin a - (1 - cos a) / 2): a turn
+// by a, touching the canvas's left and top edges. The shifts of the second
+// and third shears are added up line after line, not recomputed: the rounding
+// of each addition is part of the result. When t and s are negative (the
+// angle 360) the same shears are placed from the other edges.
 HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor background) {
   const double theta = a * kPi / 180.0;
   const double s = std::sin(theta);
@@ -128,27 +140,36 @@ HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor backgroun
       !SideOf(std::trunc(h * std::fabs(s) + w * c) + 1.0, &w3))
     return nullptr;
 
-  // Horizontal, through pixel centres.
-  const ShearSchedule first = {false, t >= 0.0 ? 0.5 : 0.5 - h, t, 0.0, 0.0};
+  LineShifts rows1(h);
+  if (!rows1.Ready()) return nullptr;
+  const double base = t >= 0.0 ? 0.5 : 0.5 - h;
+  for (int32_t y = 0; y < h; ++y) rows1.Set(y, (y + base) * t);
   HostPicture p1 = Produce(source, w1, h, [&](const PixelBuffer& in, const PixelBuffer& out) {
-    HorizontalShear(in, out, first, background);
-    return true;
+    return HorizontalShear(in, out, rows1.Lines(), background);
   });
   if (p1 == nullptr) return nullptr;
 
-  // Vertical.
-  const ShearSchedule second = {true, 0.0, 0.0, s > 0.0 ? (w - 1) * s : (w - w1) * (-s), -s};
+  LineShifts columns(w1);
+  if (!columns.Ready()) {
+    host::REALUnlockObject(p1);
+    return nullptr;
+  }
+  double d = s > 0.0 ? (w - 1) * s : (w - w1) * (-s);
+  for (int32_t x = 0; x < w1; ++x, d -= s) columns.Set(x, d);
   HostPicture p2 = ShearOn(p1, w1, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
-    return VerticalShear(in, out, second, background);
+    return VerticalShear(in, out, columns.Lines(), background);
   });
   if (p2 == nullptr) return nullptr;
 
-  // Horizontal again.
-  const double d3 = s >= 0.0 ? -(w - 1) * s * t : ((w - 1) * (-s) + 1 - h2) * t;
-  const ShearSchedule third = {true, 0.0, 0.0, d3, t};
+  LineShifts rows3(h2);
+  if (!rows3.Ready()) {
+    host::REALUnlockObject(p2);
+    return nullptr;
+  }
+  d = s >= 0.0 ? -(w - 1) * s * t : ((w - 1) * (-s) + 1 - h2) * t;
+  for (int32_t y = 0; y < h2; ++y, d += t) rows3.Set(y, d);
   return ShearOn(p2, w3, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
-    HorizontalShear(in, out, third, background);
-    return true;
+    return HorizontalShear(in, out, rows3.Lines(), background);
   });
 }
 
@@ -176,9 +197,9 @@ HostPicture Rotate(HostPicture picture, double angle, HostColor background) {
   }
   HostPicture result = nullptr;
   PixelBuffer source;
-  if (LockSource(source, start, true)) {
+  if (LockForReading(source, start)) {
     result = ShearRotate(source, angle, background);
-    ReleaseSource(source);
+    ReleaseBuffer(source);
   }
   if (start != nullptr) host::REALUnlockObject(start);
   return result;
