@@ -6,10 +6,11 @@
 #include "frame/plugin.h"
 #include "picture_buffer.h"
 #include "transforms.h"
+#include "workers.h"
 
 namespace {
 
-typedef bool (*PixelWork)(const PixelBuffer& source, const PixelBuffer& output);
+typedef bool (*PixelWork)(const PixelBuffer& source, const PixelBuffer& output, Workers& workers);
 typedef bool (*InPlaceWork)(const PixelBuffer& buffer);
 
 // A new 32-bit picture of the size given, written by work from the locked
@@ -28,14 +29,23 @@ HostPicture Produce(const PixelBuffer& source, int32_t width, int32_t height, Wo
 
 // The frame of every member that returns a new picture: the source locked
 // (through a 32-bit copy when it is not one), an output of the source's size
-// or, turned, of its height by its width.
-HostPicture NewPicture(HostPicture picture, bool turned, PixelWork work) {
+// or, turned, of its height by its width, and the work done by the call's
+// workers.
+HostPicture NewPictureBy(Workers& workers, HostPicture picture, bool turned, PixelWork work) {
   PixelBuffer source;
   if (!LockForReading(source, picture)) return nullptr;
-  HostPicture result = turned ? Produce(source, source.height, source.width, work)
-                              : Produce(source, source.width, source.height, work);
+  auto pixels = [&](const PixelBuffer& in, const PixelBuffer& out) {
+    return work(in, out, workers);
+  };
+  HostPicture result = turned ? Produce(source, source.height, source.width, pixels)
+                              : Produce(source, source.width, source.height, pixels);
   ReleaseBuffer(source);
   return result;
+}
+
+HostPicture NewPicture(HostPicture picture, bool turned, PixelWork work) {
+  Workers workers;
+  return NewPictureBy(workers, picture, turned, work);
 }
 
 // The frame of the members that change a 32-bit picture in place; no copy is
@@ -127,7 +137,8 @@ HostPicture ShearOn(HostPicture last, int32_t width, int32_t height, Shear shear
 // and third shears are added up line after line, not recomputed: the rounding
 // of each addition is part of the result. When t and s are negative (the
 // angle 360) the same shears are placed from the other edges.
-HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor background) {
+HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor background,
+                        Workers& workers) {
   const double theta = a * kPi / 180.0;
   const double s = std::sin(theta);
   const double t = std::tan(theta / 2.0);
@@ -145,7 +156,7 @@ HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor backgroun
   const double base = t >= 0.0 ? 0.5 : 0.5 - h;
   for (int32_t y = 0; y < h; ++y) rows1.Set(y, (y + base) * t);
   HostPicture p1 = Produce(source, w1, h, [&](const PixelBuffer& in, const PixelBuffer& out) {
-    return HorizontalShear(in, out, rows1.Lines(), background);
+    return HorizontalShear(in, out, rows1.Lines(), background, workers);
   });
   if (p1 == nullptr) return nullptr;
 
@@ -157,7 +168,7 @@ HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor backgroun
   double d = s > 0.0 ? (w - 1) * s : (w - w1) * (-s);
   for (int32_t x = 0; x < w1; ++x, d -= s) columns.Set(x, d);
   HostPicture p2 = ShearOn(p1, w1, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
-    return VerticalShear(in, out, columns.Lines(), background);
+    return VerticalShear(in, out, columns.Lines(), background, workers);
   });
   if (p2 == nullptr) return nullptr;
 
@@ -169,27 +180,29 @@ HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor backgroun
   d = s >= 0.0 ? -(w - 1) * s * t : ((w - 1) * (-s) + 1 - h2) * t;
   for (int32_t y = 0; y < h2; ++y, d += t) rows3.Set(y, d);
   return ShearOn(p2, w3, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
-    return HorizontalShear(in, out, rows3.Lines(), background);
+    return HorizontalShear(in, out, rows3.Lines(), background, workers);
   });
 }
 
-// An angle that is not finite turns by nothing meaningful: nil.
+// An angle that is not finite turns by nothing meaningful: nil. One set of
+// workers serves the quarter turn and the three shears.
 HostPicture Rotate(HostPicture picture, double angle, HostColor background) {
   if (!std::isfinite(angle)) return nullptr;
   angle = NormalisedAngle(angle);
   if (angle == 0.0) return ConvertTo32(picture);
-  if (angle == 90.0) return Rotate90(picture);
-  if (angle == 180.0) return Rotate180(picture);
-  if (angle == 270.0) return Rotate270(picture);
+  Workers workers;
+  if (angle == 90.0) return NewPictureBy(workers, picture, true, Rotate90Pixels);
+  if (angle == 180.0) return NewPictureBy(workers, picture, false, Rotate180Pixels);
+  if (angle == 270.0) return NewPictureBy(workers, picture, true, Rotate270Pixels);
   HostPicture start;
   if (angle > 90.0 && angle < 180.0) {
-    start = Rotate90(picture);
+    start = NewPictureBy(workers, picture, true, Rotate90Pixels);
     angle -= 90.0;
   } else if (angle > 180.0 && angle < 270.0) {
-    start = Rotate180(picture);
+    start = NewPictureBy(workers, picture, false, Rotate180Pixels);
     angle -= 180.0;
   } else if (angle > 270.0 && angle < 360.0) {
-    start = Rotate270(picture);
+    start = NewPictureBy(workers, picture, true, Rotate270Pixels);
     angle -= 270.0;
   } else {
     start = picture;
@@ -198,7 +211,7 @@ HostPicture Rotate(HostPicture picture, double angle, HostColor background) {
   HostPicture result = nullptr;
   PixelBuffer source;
   if (LockForReading(source, start)) {
-    result = ShearRotate(source, angle, background);
+    result = ShearRotate(source, angle, background, workers);
     ReleaseBuffer(source);
   }
   if (start != nullptr) host::REALUnlockObject(start);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "transforms.h"
+#include "workers.h"
 
 namespace {
 
@@ -33,6 +34,16 @@ void ReverseRowInPlace(uint32_t* row, int32_t width) {
   for (--hi; lo < hi; ++lo, --hi) std::swap(row[lo], row[hi]);
 }
 
+// Each output row band by band, spread over the workers.
+template <typename RowWork>
+void EveryRow(const PixelBuffer& out, Workers& workers, const RowWork& row) {
+  const int32_t threads = workers.ThreadsFor(int64_t(out.width) * out.height);
+  const Bands bands(out.height, threads);
+  workers.Run(bands.count, threads, [&](int32_t band, int32_t) {
+    for (int32_t y = bands.Begin(band); y < bands.End(band); ++y) row(y);
+  });
+}
+
 }  // namespace
 
 void MirrorPlain(const PixelBuffer& src, const PixelBuffer& out, bool mirrorX, bool mirrorY) {
@@ -41,27 +52,27 @@ void MirrorPlain(const PixelBuffer& src, const PixelBuffer& out, bool mirrorX, b
       out.Row(y)[x] = src.Row(mirrorY ? src.height - 1 - y : y)[mirrorX ? src.width - 1 - x : x];
 }
 
-bool VMirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
+bool VMirrorPixels(const PixelBuffer& src, const PixelBuffer& out, Workers& workers) {
   const size_t bytes = static_cast<size_t>(src.width) * 4;
-  for (int32_t y = 0; y < src.height; ++y)
-    std::memcpy(out.Row(y), src.Row(src.height - 1 - y), bytes);
+  EveryRow(out, workers,
+           [&](int32_t y) { std::memcpy(out.Row(y), src.Row(src.height - 1 - y), bytes); });
   return true;
 }
 
-bool HMirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
-  for (int32_t y = 0; y < src.height; ++y) ReverseRow(src.Row(y), out.Row(y), src.width);
+bool HMirrorPixels(const PixelBuffer& src, const PixelBuffer& out, Workers& workers) {
+  EveryRow(out, workers, [&](int32_t y) { ReverseRow(src.Row(y), out.Row(y), src.width); });
   return true;
 }
 
-bool MirrorPixels(const PixelBuffer& src, const PixelBuffer& out) {
-  for (int32_t y = 0; y < src.height; ++y)
-    ReverseRow(src.Row(src.height - 1 - y), out.Row(y), src.width);
+bool MirrorPixels(const PixelBuffer& src, const PixelBuffer& out, Workers& workers) {
+  EveryRow(out, workers,
+           [&](int32_t y) { ReverseRow(src.Row(src.height - 1 - y), out.Row(y), src.width); });
   return true;
 }
 
 // A half turn sends every pixel where both mirrors at once send it.
-bool Rotate180Pixels(const PixelBuffer& src, const PixelBuffer& out) {
-  return MirrorPixels(src, out);
+bool Rotate180Pixels(const PixelBuffer& src, const PixelBuffer& out, Workers& workers) {
+  return MirrorPixels(src, out, workers);
 }
 
 bool VMirrorInPlace(const PixelBuffer& buf) {

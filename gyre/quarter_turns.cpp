@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "transforms.h"
+#include "workers.h"
 
 namespace {
 
@@ -88,35 +89,53 @@ void TurnGroup(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32
   }
 }
 
+// Source columns [x0, x1), which become output rows, from every source row.
 template <int kDegrees>
-void TurnPixels(const PixelBuffer& src, const PixelBuffer& out, uint32_t* buffer) {
+void TurnColumns(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t x1,
+                 uint32_t* buffer) {
   int32_t y = 0;
   while (src.height - y >= 4) {
     const int32_t rows = std::min(kTurnRows, (src.height - y) & ~3);
-    for (int32_t x0 = 0; x0 < src.width; x0 += kTurnColumns)
-      TurnGroup<kDegrees>(src, out, x0, std::min(src.width, x0 + kTurnColumns), y, rows, buffer);
+    for (int32_t g = x0; g < x1; g += kTurnColumns)
+      TurnGroup<kDegrees>(src, out, g, std::min(x1, g + kTurnColumns), y, rows, buffer);
     y += rows;
   }
   for (; y < src.height; ++y) {
     const uint32_t* row = src.Row(y);
-    for (int32_t x = 0; x < src.width; ++x) *Target<kDegrees>(src, out, x, y) = row[x];
+    for (int32_t x = x0; x < x1; ++x) *Target<kDegrees>(src, out, x, y) = row[x];
   }
 }
 
+// Bands of output rows, that is of source columns, each thread with a
+// buffer of its own.
 template <int kDegrees>
-bool Turn(const PixelBuffer& src, const PixelBuffer& out) {
-  // 128 KB: more than the stack of every host thread should be asked for.
-  void* buffer = GlobalAlloc(GMEM_FIXED, sizeof(uint32_t) * kTurnRows * kTurnColumns);
-  if (buffer == nullptr) return false;
-  TurnPixels<kDegrees>(src, out, static_cast<uint32_t*>(buffer));
-  GlobalFree(buffer);
+bool Turn(const PixelBuffer& src, const PixelBuffer& out, Workers& workers) {
+  const size_t kBuffer = sizeof(uint32_t) * kTurnRows * kTurnColumns;
+  int32_t threads = workers.ThreadsFor(int64_t(src.width) * src.height);
+  // 128 KB each: more than the stack of every host thread should be asked for.
+  void* buffers = GlobalAlloc(GMEM_FIXED, kBuffer * threads);
+  if (buffers == nullptr && threads > 1) {
+    threads = 1;
+    buffers = GlobalAlloc(GMEM_FIXED, kBuffer);
+  }
+  if (buffers == nullptr) return false;
+  const Bands bands(src.width, threads, 4);
+  workers.Run(bands.count, threads, [&](int32_t band, int32_t slot) {
+    uint32_t* buffer = static_cast<uint32_t*>(buffers) + slot * (kBuffer / sizeof(uint32_t));
+    TurnColumns<kDegrees>(src, out, bands.Begin(band), bands.End(band), buffer);
+  });
+  GlobalFree(buffers);
   return true;
 }
 
 }  // namespace
 
-bool Rotate90Pixels(const PixelBuffer& src, const PixelBuffer& out) { return Turn<90>(src, out); }
-bool Rotate270Pixels(const PixelBuffer& src, const PixelBuffer& out) { return Turn<270>(src, out); }
+bool Rotate90Pixels(const PixelBuffer& src, const PixelBuffer& out, Workers& workers) {
+  return Turn<90>(src, out, workers);
+}
+bool Rotate270Pixels(const PixelBuffer& src, const PixelBuffer& out, Workers& workers) {
+  return Turn<270>(src, out, workers);
+}
 
 void Rotate90Plain(const PixelBuffer& src, const PixelBuffer& out) { TurnPlain<90>(src, out); }
 void Rotate270Plain(const PixelBuffer& src, const PixelBuffer& out) { TurnPlain<270>(src, out); }

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "transforms.h"
+#include "workers.h"
 
 namespace {
 
@@ -181,10 +182,11 @@ void Prefetch(const uint32_t* p, int32_t count) {
 }
 
 // Per column of a band: its shares, where output row y finds its source
-// pixel (base + y * rowBytes), and the carry down the column so far.
+// pixel (base + y * rowBytes, read only for rows the column reaches), and the
+// carry down the column so far.
 struct Column {
   Shares line;
-  intptr_t base;
+  uintptr_t base;
   uint32_t carry;
 };
 
@@ -211,7 +213,7 @@ void ShearStripRows(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, 
     if (y + kAhead < n) Prefetch(out.Row(y + kAhead) + x0, count);
     int32_t next = y + kAhead - lowest;  // the newest source row needed kAhead rows on
     if (next >= 0 && next < m) Prefetch(src.Row(next) + x0, count);
-    const intptr_t row = y * stride;
+    const uintptr_t row = uintptr_t(y) * uintptr_t(stride);
     if (y >= full0 && y < full1) {
       for (int32_t j = 0; j < count; ++j)
         o[j] = Blend(*reinterpret_cast<const uint32_t*>(c[j].base + row), c[j].line.share,
@@ -231,15 +233,19 @@ void ShearStripRows(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, 
   }
 }
 
-// Columns [x0, x0 + count) of the output, count at most kBand.
-void ShearBand(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t count,
+// Columns [x0, x0 + count) of the output, count at most kBand. Kept out of
+// line: inlined into its caller, the strip walk was compiled measurably
+// slower.
+__attribute__((noinline)) void ShearBand(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t count,
                const LineShift* shifts, Column* columns, uint32_t background) {
   const int32_t m = src.height;
   for (int32_t j = 0; j < count; ++j) {
     Column& c = columns[j];
     PrepareShares(c.line, shifts[x0 + j], background);
     const int32_t off = c.line.offset;
-    c.base = reinterpret_cast<intptr_t>(src.bits) + 4 * (x0 + j) - off * intptr_t(src.rowBytes);
+    // Unsigned: for offsets far outside the source the address wraps, unused.
+    c.base = reinterpret_cast<uintptr_t>(src.bits) + 4 * uintptr_t(x0 + j) -
+             uintptr_t(off) * uintptr_t(src.rowBytes);
     // The carry for the first output row's source row, -off.
     int32_t first = -off;
     c.carry = first <= 0 ? c.line.fromBackground
@@ -299,25 +305,40 @@ void ShearLinePlain(const uint32_t* in, intptr_t inStep, int32_t m, uint32_t* ou
 }
 
 bool HorizontalShear(const PixelBuffer& src, const PixelBuffer& out, const LineShift* rows,
-                     uint32_t background) {
+                     uint32_t background, Workers& workers) {
   background &= kColourMask;
-  Shares line;
-  for (int32_t y = 0; y < src.height; ++y) {
-    PrepareShares(line, rows[y], background);
-    PrepareFixed(line);
-    ShearRow(src.Row(y), src.width, out.Row(y), out.width, line, background);
-  }
+  const int32_t threads = workers.ThreadsFor(int64_t(out.width) * out.height);
+  const Bands bands(src.height, threads);
+  workers.Run(bands.count, threads, [&](int32_t band, int32_t) {
+    Shares line;
+    for (int32_t y = bands.Begin(band); y < bands.End(band); ++y) {
+      PrepareShares(line, rows[y], background);
+      PrepareFixed(line);
+      ShearRow(src.Row(y), src.width, out.Row(y), out.width, line, background);
+    }
+  });
   return true;
 }
 
+// Bands of whole cache lines of columns, at most kBand wide, each thread
+// with the column state of its own.
 bool VerticalShear(const PixelBuffer& src, const PixelBuffer& out, const LineShift* columns,
-                   uint32_t background) {
+                   uint32_t background, Workers& workers) {
   background &= kColourMask;
+  int32_t threads = workers.ThreadsFor(int64_t(out.width) * out.height);
   // Too large for the stack of every host thread.
-  ColumnBand* band = static_cast<ColumnBand*>(GlobalAlloc(GMEM_FIXED, sizeof(ColumnBand)));
-  if (band == nullptr) return false;
-  for (int32_t x0 = 0; x0 < src.width; x0 += kBand)
-    ShearBand(src, out, x0, std::min(kBand, src.width - x0), columns, band->columns, background);
-  GlobalFree(band);
+  void* state = GlobalAlloc(GMEM_FIXED, sizeof(ColumnBand) * threads);
+  if (state == nullptr && threads > 1) {
+    threads = 1;
+    state = GlobalAlloc(GMEM_FIXED, sizeof(ColumnBand));
+  }
+  if (state == nullptr) return false;
+  const Bands bands(src.width, threads, 16, kBand);
+  workers.Run(bands.count, threads, [&](int32_t band, int32_t slot) {
+    const int32_t x0 = bands.Begin(band);
+    ShearBand(src, out, x0, bands.End(band) - x0, columns,
+              static_cast<ColumnBand*>(state)[slot].columns, background);
+  });
+  GlobalFree(state);
   return true;
 }

@@ -2,19 +2,28 @@
 // calls here. Sources and outputs are 32-bit buffers of the sizes the members
 // give them; every output pixel is written exactly once. Each fast path sits
 // beside a plain form, one pixel at a time, that it is checked against.
+//
+// The new-picture members split their output into bands, which the call's
+// Workers run on threads of their own: rows for the mirrors, the turns and
+// the horizontal shears, groups of adjacent columns for the vertical one.
+// Every output pixel depends only on the source and on its line's shift,
+// never on the band it falls in, so the pixels are the same for any number
+// of threads.
 #pragma once
 #include <cstdint>
 
 #include "picture_buffer.h"
 
+class Workers;
+
 // ---------------------------------------------------------------------------
 // Mirrors and the half turn (mirrors.cpp). Each gives false, having written
 // nothing, when the working memory it needs cannot be had. Output of the
 // source's size:
-bool VMirrorPixels(const PixelBuffer& source, const PixelBuffer& output);
-bool HMirrorPixels(const PixelBuffer& source, const PixelBuffer& output);
-bool MirrorPixels(const PixelBuffer& source, const PixelBuffer& output);
-bool Rotate180Pixels(const PixelBuffer& source, const PixelBuffer& output);
+bool VMirrorPixels(const PixelBuffer& source, const PixelBuffer& output, Workers& workers);
+bool HMirrorPixels(const PixelBuffer& source, const PixelBuffer& output, Workers& workers);
+bool MirrorPixels(const PixelBuffer& source, const PixelBuffer& output, Workers& workers);
+bool Rotate180Pixels(const PixelBuffer& source, const PixelBuffer& output, Workers& workers);
 
 // In place; the vertical and two-way mirrors need one spare row and report
 // false, with the pixels untouched, when it cannot be had.
@@ -29,8 +38,8 @@ void MirrorPlain(const PixelBuffer& source, const PixelBuffer& output, bool mirr
 // ---------------------------------------------------------------------------
 // Quarter turns (quarter_turns.cpp): output of the source's height by its
 // width; false, having written nothing, when working memory cannot be had.
-bool Rotate90Pixels(const PixelBuffer& source, const PixelBuffer& output);
-bool Rotate270Pixels(const PixelBuffer& source, const PixelBuffer& output);
+bool Rotate90Pixels(const PixelBuffer& source, const PixelBuffer& output, Workers& workers);
+bool Rotate270Pixels(const PixelBuffer& source, const PixelBuffer& output, Workers& workers);
 
 // Plain forms: for every source pixel (x, y) of a W x H source,
 // a quarter turn writes output (y, W-1-x), three quarters output (H-1-y, x).
@@ -70,12 +79,12 @@ class LineShifts {
 // Source row y into output row y by rows[y], for every source row; output
 // rows are as long as the output is wide.
 bool HorizontalShear(const PixelBuffer& source, const PixelBuffer& output, const LineShift* rows,
-                     uint32_t background);
+                     uint32_t background, Workers& workers);
 // Source column x into output column x by columns[x], for every source
 // column; output columns are as long as the output is high. False, with
 // nothing written, when its working memory cannot be had.
 bool VerticalShear(const PixelBuffer& source, const PixelBuffer& output,
-                   const LineShift* columns, uint32_t background);
+                   const LineShift* columns, uint32_t background, Workers& workers);
 
 // Plain form of one line: m source pixels, `inStep` words apart, into n
 // output pixels, `outStep` words apart.

@@ -24,7 +24,7 @@ struct NewPictureCase {
   Image (*expected)(const Image&);
 };
 
-TEST_F(GyreTest, NewPictureMembersGiveTheExpectedPixels) {
+TEST_P(GyreThreadsTest, NewPictureMembersGiveTheExpectedPixels) {
   const NewPictureCase cases[] = {
       {kRotate90, ExpectedRotate90}, {kRotate180, ExpectedRotate180},
       {kRotate270, ExpectedRotate270}, {kVMirror, ExpectedVMirror},
@@ -81,7 +81,7 @@ std::string AngleText(double angle) {
   return text;
 }
 
-TEST_F(GyreTest, RotateGivesTheExpectedPixelsAtEveryAngle) {
+TEST_P(GyreThreadsTest, RotateGivesTheExpectedPixelsAtEveryAngle) {
   uint32_t seed = 1000;
   // The high byte of the background is not part of the colour.
   const uint32_t backgrounds[] = {0xFF102030, 0x00FFFFFF, 0x80000000, 0x7F0180FE};
@@ -106,7 +106,7 @@ TEST_F(GyreTest, RotateGivesTheExpectedPixelsAtEveryAngle) {
   }
 }
 
-TEST_F(GyreTest, RotateGivesTheExpectedPixelsAtRandomAngles) {
+TEST_P(GyreThreadsTest, RotateGivesTheExpectedPixelsAtRandomAngles) {
   std::mt19937 random(77);
   std::uniform_real_distribution<double> angles(-720.0, 720.0);
   std::uniform_int_distribution<int32_t> sides(1, 90);
@@ -147,7 +147,7 @@ TEST_F(GyreTest, RotateCanvasHoldsTheTurnedPicture) {
 
 // Angles beyond what repeated subtraction can reduce, and angles that are not
 // numbers: reduced in one step, or nil, never a hang.
-TEST_F(GyreTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
+TEST_P(GyreThreadsTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
   Image source;
   HostPicture picture = RandomPicture(7, 5, 9, ref::PictureFormat::Bits32, &source);
   ref::LiveCounts before = host_->Live();

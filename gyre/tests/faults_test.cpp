@@ -36,7 +36,7 @@ std::string ArgsText(const std::vector<ref::Arg>& args) {
   return text;
 }
 
-TEST_F(GyreTest, EveryFailingHostCallGivesNilOrFalseAndGivesEverythingBack) {
+TEST_P(GyreThreadsTest, EveryFailingHostCallGivesNilOrFalseAndGivesEverythingBack) {
   const Case cases[] = {
       {kRotate90, {}, false, ExpectedRotate90},
       {kRotate180, {}, false, ExpectedRotate180},
