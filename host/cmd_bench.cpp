@@ -1,5 +1,5 @@
 // plughost bench: times the Picture members' pixel work through the host, in
-// process, against a plain copy of the same picture.
+// process, against a plain copy of the same picture (always on one thread).
 #include <windows.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "gyre/thread_count.h"
 #include "host/commands.h"
 #include "host/picture_io.h"
 
@@ -19,6 +20,8 @@ struct BenchOptions {
   int32_t width = 4096, height = 4096;
   int repeat = 7;
   double angle = 30.0;
+  int threads = 0;  // GYRE_THREADS for the run; 0: the plug-in's own choice
+  bool threadsGiven = false;
 };
 
 double Now() {
@@ -49,6 +52,7 @@ void Measure(const BenchOptions& o, const char* op, const std::function<void*()>
   line["op"] = op;
   line["width"] = o.width;
   line["height"] = o.height;
+  line["threads"] = gyre::ThreadCount();  // what Gyre uses, by its own rule
   line["median_ms"] = median;
   line["min_ms"] = ms.front();
   Print(line);
@@ -57,6 +61,10 @@ void Measure(const BenchOptions& o, const char* op, const std::function<void*()>
 void Run(const BenchOptions& o) {
   if (o.width <= 0 || o.height <= 0) Fail("--width and --height must be positive", 2);
   if (o.repeat <= 0) Fail("--repeat must be positive", 2);
+  if (o.threadsGiven) {
+    if (o.threads < 1) Fail("--threads must be 1 or more", 2);
+    SetEnvironmentVariableA("GYRE_THREADS", std::to_string(o.threads).c_str());
+  }
   StartedHost started = StartHost(o.setup, o.plugin);
   ref::Host& host = *started.host;
   // Every new-picture and in-place member; RotateXKZ runs at --angle.
@@ -116,8 +124,13 @@ void AddBenchCommand(CLI::App& app) {
   command->add_option("--height", o->height, "picture height (4096)");
   command->add_option("--repeat", o->repeat, "runs per operation (7)");
   command->add_option("--angle", o->angle, "RotateXKZ: degrees (30)");
+  CLI::Option* threads = command->add_option(
+      "--threads", o->threads, "threads for Gyre, by GYRE_THREADS (the plug-in's own choice)");
   AddHostOptions(command, &o->setup);
-  command->callback([o] { Run(*o); });
+  command->callback([o, threads] {
+    o->threadsGiven = threads->count() > 0;
+    Run(*o);
+  });
 }
 
 }  // namespace plughost
