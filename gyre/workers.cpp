@@ -9,9 +9,10 @@ namespace {
 // pictures reach every band edge.
 const int64_t kPixelsPerThread = 1;
 #else
-// A thread costs about half a millisecond to make and end; 256 K pixels
-// (1 MB of output, first touched) take longer than that to write.
-const int64_t kPixelsPerThread = 1 << 18;
+// One thread for every 1 M pixels of output (4 MB, first touched): a thread
+// costs 1 to 2 ms to start, reach and end, and measured no gain on pictures
+// of 1 M pixels, some from 2 M and more threads from 4 M.
+const int64_t kPixelsPerThread = 1 << 20;
 #endif
 
 const SIZE_T kWorkerStack = 256 * 1024;  // reserved, not committed
