@@ -236,8 +236,9 @@ void ShearStripRows(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, 
 // Columns [x0, x0 + count) of the output, count at most kBand. Kept out of
 // line: inlined into its caller, the strip walk was compiled measurably
 // slower.
-__attribute__((noinline)) void ShearBand(const PixelBuffer& src, const PixelBuffer& out, int32_t x0, int32_t count,
-               const LineShift* shifts, Column* columns, uint32_t background) {
+__attribute__((noinline)) void ShearBand(const PixelBuffer& src, const PixelBuffer& out, int32_t x0,
+                                         int32_t count, const LineShift* shifts, Column* columns,
+                                         uint32_t background) {
   const int32_t m = src.height;
   for (int32_t j = 0; j < count; ++j) {
     Column& c = columns[j];

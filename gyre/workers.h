@@ -59,8 +59,8 @@ class Workers {
   BandCall call_ = nullptr;
   const void* band_ = nullptr;
   int32_t bands_ = 0;
-  volatile LONG next_ = 0;     // the next band to take
-  unsigned int csr_ = 0;       // the caller's SSE control word, for the same arithmetic
+  volatile LONG next_ = 0;  // the next band to take
+  unsigned int csr_ = 0;    // the caller's SSE control word, for the same arithmetic
   volatile LONG ending_ = 0;
   Worker workers_[gyre::kMostThreads - 1];
 };
@@ -72,7 +72,9 @@ class Workers {
 struct Bands {
   Bands(int32_t lines, int32_t threads, int32_t step = 1, int32_t most = 1 << 30);
   int32_t Begin(int32_t band) const { return band * size; }
-  int32_t End(int32_t band) const { return band * size + size < lines ? band * size + size : lines; }
+  int32_t End(int32_t band) const {
+    return band * size + size < lines ? band * size + size : lines;
+  }
   int32_t lines;
   int32_t size;
   int32_t count;

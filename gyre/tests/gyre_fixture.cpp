@@ -35,10 +35,9 @@ const char* FormatName(ref::PictureFormat format) {
 GyreTest::GyreTest() : GyreTest(GyreBuild{"gyre", 0}) {}
 
 GyreTest::GyreTest(const GyreBuild& build)
-    : PluginHostTest(ref::WindowsPath(std::string(std::string(build.dll) == "gyre"
-                                                      ? PLUGIN_DIR
-                                                      : TEST_PLUGIN_DIR) +
-                                      "/" + build.dll + ".dll")),
+    : PluginHostTest(ref::WindowsPath(
+          std::string(std::string(build.dll) == "gyre" ? PLUGIN_DIR : TEST_PLUGIN_DIR) + "/" +
+          build.dll + ".dll")),
       threads_(build.threads) {}
 
 // The plug-in reads GYRE_THREADS at every call.
@@ -54,8 +53,8 @@ void GyreTest::TearDown() {
 }
 
 void PrintTo(const GyreBuild& build, std::ostream* out) {
-  *out << build.dll << ".dll, GYRE_THREADS " << (build.threads > 0 ? std::to_string(build.threads)
-                                                                 : std::string("unset"));
+  *out << build.dll << ".dll, GYRE_THREADS "
+       << (build.threads > 0 ? std::to_string(build.threads) : std::string("unset"));
 }
 
 const GyreBuild kThreadBuilds[] = {{"gyre", 0},       {"gyre_split", 1}, {"gyre_split", 2},
