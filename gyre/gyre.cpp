@@ -6,10 +6,11 @@
 #include "frame/plugin.h"
 #include "picture_buffer.h"
 #include "transforms.h"
+#include "workers.h"
 
 namespace {
 
-typedef bool (*PixelWork)(const PixelBuffer& source, const PixelBuffer& output);
+typedef bool (*PixelWork)(const PixelBuffer& source, const PixelBuffer& output, Workers& workers);
 typedef bool (*InPlaceWork)(const PixelBuffer& buffer);
 
 // A new 32-bit picture of the size given, written by work from the locked
@@ -28,23 +29,32 @@ HostPicture Produce(const PixelBuffer& source, int32_t width, int32_t height, Wo
 
 // The frame of every member that returns a new picture: the source locked
 // (through a 32-bit copy when it is not one), an output of the source's size
-// or, turned, of its height by its width.
-HostPicture NewPicture(HostPicture picture, bool turned, PixelWork work) {
+// or, turned, of its height by its width, and the work done by the call's
+// workers.
+HostPicture NewPictureBy(Workers& workers, HostPicture picture, bool turned, PixelWork work) {
   PixelBuffer source;
-  if (!LockSource(source, picture, true)) return nullptr;
-  HostPicture result = turned ? Produce(source, source.height, source.width, work)
-                              : Produce(source, source.width, source.height, work);
-  ReleaseSource(source);
+  if (!LockForReading(source, picture)) return nullptr;
+  auto pixels = [&](const PixelBuffer& in, const PixelBuffer& out) {
+    return work(in, out, workers);
+  };
+  HostPicture result = turned ? Produce(source, source.height, source.width, pixels)
+                              : Produce(source, source.width, source.height, pixels);
+  ReleaseBuffer(source);
   return result;
+}
+
+HostPicture NewPicture(HostPicture picture, bool turned, PixelWork work) {
+  Workers workers;
+  return NewPictureBy(workers, picture, turned, work);
 }
 
 // The frame of the members that change a 32-bit picture in place; no copy is
 // made of a picture of another format, which is left as it is.
 bool InPlace(HostPicture picture, InPlaceWork work) {
   PixelBuffer buffer;
-  if (!LockInPlace(buffer, picture)) return false;
+  if (!LockOwnPixels(buffer, picture)) return false;
   bool done = work(buffer);
-  ReleaseSource(buffer);
+  ReleaseBuffer(buffer);
   return done;
 }
 
@@ -105,17 +115,30 @@ template <typename Shear>
 HostPicture ShearOn(HostPicture last, int32_t width, int32_t height, Shear shear) {
   HostPicture result = nullptr;
   PixelBuffer source;
-  if (LockSource(source, last, true)) {
+  if (LockForReading(source, last)) {
     result = Produce(source, width, height, shear);
-    ReleaseSource(source);
+    ReleaseBuffer(source);
   }
   host::REALUnlockObject(last);
   return result;
 }
 
-// Three shears turn the source by a (strictly between 0 and 90 degrees in
-// every ordinary call; exactly 360 for a tiny negative angle).
-HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor background) {
+// A turn by a (strictly between 0 and 90 degrees in every ordinary call;
+// exactly 360 for a tiny negative angle) as three shears of the W x H source,
+// with t = tan(a/2) and s = sin a, each moving every line along itself:
+//
+//   rows:     x1 = x + (y + 1/2) t                  canvas W1 = trunc(|t| H) + W by H
+//   columns:  y2 = y + (W - 1) s - x1 s             canvas W1 by H2 = trunc(W |s| + H cos a) + 1
+//   rows:     x3 = x1 + y2 t - (W - 1) s t          canvas W3 = trunc(H |s| + W cos a) + 1 by H2
+//
+// Apart from the rounding of the shifts, (x, y) goes to (x cos a + y sin a +
+// t cos a / 2, y cos a - x sin a + (W - 1) sin a - (1 - cos a) / 2): a turn
+// by a, touching the canvas's left and top edges. The shifts of the second
+// and third shears are added up line after line, not recomputed: the rounding
+// of each addition is part of the result. When t and s are negative (the
+// angle 360) the same shears are placed from the other edges.
+HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor background,
+                        Workers& workers) {
   const double theta = a * kPi / 180.0;
   const double s = std::sin(theta);
   const double t = std::tan(theta / 2.0);
@@ -128,47 +151,58 @@ HostPicture ShearRotate(const PixelBuffer& source, double a, HostColor backgroun
       !SideOf(std::trunc(h * std::fabs(s) + w * c) + 1.0, &w3))
     return nullptr;
 
-  // Horizontal, through pixel centres.
-  const ShearSchedule first = {false, t >= 0.0 ? 0.5 : 0.5 - h, t, 0.0, 0.0};
+  LineShifts rows1(h);
+  if (!rows1.Ready()) return nullptr;
+  const double base = t >= 0.0 ? 0.5 : 0.5 - h;
+  for (int32_t y = 0; y < h; ++y) rows1.Set(y, (y + base) * t);
   HostPicture p1 = Produce(source, w1, h, [&](const PixelBuffer& in, const PixelBuffer& out) {
-    HorizontalShear(in, out, first, background);
-    return true;
+    return HorizontalShear(in, out, rows1.Lines(), background, workers);
   });
   if (p1 == nullptr) return nullptr;
 
-  // Vertical.
-  const ShearSchedule second = {true, 0.0, 0.0, s > 0.0 ? (w - 1) * s : (w - w1) * (-s), -s};
+  LineShifts columns(w1);
+  if (!columns.Ready()) {
+    host::REALUnlockObject(p1);
+    return nullptr;
+  }
+  double d = s > 0.0 ? (w - 1) * s : (w - w1) * (-s);
+  for (int32_t x = 0; x < w1; ++x, d -= s) columns.Set(x, d);
   HostPicture p2 = ShearOn(p1, w1, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
-    return VerticalShear(in, out, second, background);
+    return VerticalShear(in, out, columns.Lines(), background, workers);
   });
   if (p2 == nullptr) return nullptr;
 
-  // Horizontal again.
-  const double d3 = s >= 0.0 ? -(w - 1) * s * t : ((w - 1) * (-s) + 1 - h2) * t;
-  const ShearSchedule third = {true, 0.0, 0.0, d3, t};
+  LineShifts rows3(h2);
+  if (!rows3.Ready()) {
+    host::REALUnlockObject(p2);
+    return nullptr;
+  }
+  d = s >= 0.0 ? -(w - 1) * s * t : ((w - 1) * (-s) + 1 - h2) * t;
+  for (int32_t y = 0; y < h2; ++y, d += t) rows3.Set(y, d);
   return ShearOn(p2, w3, h2, [&](const PixelBuffer& in, const PixelBuffer& out) {
-    HorizontalShear(in, out, third, background);
-    return true;
+    return HorizontalShear(in, out, rows3.Lines(), background, workers);
   });
 }
 
-// An angle that is not finite turns by nothing meaningful: nil.
+// An angle that is not finite turns by nothing meaningful: nil. One set of
+// workers serves the quarter turn and the three shears.
 HostPicture Rotate(HostPicture picture, double angle, HostColor background) {
   if (!std::isfinite(angle)) return nullptr;
   angle = NormalisedAngle(angle);
   if (angle == 0.0) return ConvertTo32(picture);
-  if (angle == 90.0) return Rotate90(picture);
-  if (angle == 180.0) return Rotate180(picture);
-  if (angle == 270.0) return Rotate270(picture);
+  Workers workers;
+  if (angle == 90.0) return NewPictureBy(workers, picture, true, Rotate90Pixels);
+  if (angle == 180.0) return NewPictureBy(workers, picture, false, Rotate180Pixels);
+  if (angle == 270.0) return NewPictureBy(workers, picture, true, Rotate270Pixels);
   HostPicture start;
   if (angle > 90.0 && angle < 180.0) {
-    start = Rotate90(picture);
+    start = NewPictureBy(workers, picture, true, Rotate90Pixels);
     angle -= 90.0;
   } else if (angle > 180.0 && angle < 270.0) {
-    start = Rotate180(picture);
+    start = NewPictureBy(workers, picture, false, Rotate180Pixels);
     angle -= 180.0;
   } else if (angle > 270.0 && angle < 360.0) {
-    start = Rotate270(picture);
+    start = NewPictureBy(workers, picture, true, Rotate270Pixels);
     angle -= 270.0;
   } else {
     start = picture;
@@ -176,9 +210,9 @@ HostPicture Rotate(HostPicture picture, double angle, HostColor background) {
   }
   HostPicture result = nullptr;
   PixelBuffer source;
-  if (LockSource(source, start, true)) {
-    result = ShearRotate(source, angle, background);
-    ReleaseSource(source);
+  if (LockForReading(source, start)) {
+    result = ShearRotate(source, angle, background, workers);
+    ReleaseBuffer(source);
   }
   if (start != nullptr) host::REALUnlockObject(start);
   return result;

@@ -45,10 +45,10 @@ HostPicture DrawnCopy(HostPicture picture, int32_t width, int32_t height) {
   return copy;
 }
 
-// Steps shared by LockSource and LockInPlace: the picture's own description,
-// kept locked when it is a 32-bit bitmap. The size the description gave is
-// noted whenever one could be locked, else left at 0.
-bool LockOwnBits(PixelBuffer& buffer, HostPicture picture, int32_t* width, int32_t* height) {
+// The picture's own description, kept locked when it is a 32-bit bitmap. The
+// size the description gave is noted whenever one could be locked, else left
+// at 0.
+bool LockDescribedBits(PixelBuffer& buffer, HostPicture picture, int32_t* width, int32_t* height) {
   std::memset(&buffer, 0, sizeof buffer);
   *width = 0;
   *height = 0;
@@ -99,25 +99,25 @@ HostPicture ConvertTo32Sized(HostPicture picture, int32_t width, int32_t height)
   return DrawnCopy(picture, width, height);
 }
 
-bool LockSource(PixelBuffer& buffer, HostPicture picture, bool convert) {
+bool LockForReading(PixelBuffer& buffer, HostPicture picture) {
   int32_t width, height;
-  if (LockOwnBits(buffer, picture, &width, &height)) return true;
-  if (!convert || picture == nullptr) return false;
+  if (LockDescribedBits(buffer, picture, &width, &height)) return true;
+  if (picture == nullptr) return false;
   HostPicture copy = width >= 1 && height >= 1 ? ConvertTo32Sized(picture, width, height)
                                                : ConvertTo32(picture);
   if (copy == nullptr) return false;
-  bool locked = LockSource(buffer, copy, false);
+  bool locked = LockOwnPixels(buffer, copy);
   // When locked, the buffer's own reference keeps the copy alive.
   host::REALUnlockObject(copy);
   return locked;
 }
 
-bool LockInPlace(PixelBuffer& buffer, HostPicture picture) {
+bool LockOwnPixels(PixelBuffer& buffer, HostPicture picture) {
   int32_t width, height;
-  return LockOwnBits(buffer, picture, &width, &height);
+  return LockDescribedBits(buffer, picture, &width, &height);
 }
 
-void ReleaseSource(PixelBuffer& buffer) {
+void ReleaseBuffer(PixelBuffer& buffer) {
   if (buffer.describedPicture != nullptr) {
     host::unlockPictureDescription(buffer.describedPicture);
     buffer.describedPicture = nullptr;
@@ -141,7 +141,7 @@ bool CreateOutput(PixelBuffer& buffer, int32_t width, int32_t height) {
   }
   buffer.describedPicture = buffer.heldPicture;
   if (Qualifies32(buffer.description, kDescriptionKind, &buffer)) return true;
-  ReleaseSource(buffer);
+  ReleaseBuffer(buffer);
   return false;
 }
 

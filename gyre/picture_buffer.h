@@ -27,12 +27,14 @@ HostPicture ConvertTo32(HostPicture picture);
 // corner; nil for a size of 0 or less.
 HostPicture ConvertTo32Sized(HostPicture picture, int32_t width, int32_t height);
 
-// Locks the picture as a 32-bit buffer; with convert, a picture of another
-// format is read through a 32-bit copy that the buffer keeps alive.
-bool LockSource(PixelBuffer& buffer, HostPicture picture, bool convert);
-// The picture itself only: false for any picture that is not a 32-bit bitmap.
-bool LockInPlace(PixelBuffer& buffer, HostPicture picture);
-void ReleaseSource(PixelBuffer& buffer);
+// Locks the picture's pixels for reading as a 32-bit buffer: a picture of
+// another format is read through a 32-bit copy that the buffer keeps alive.
+bool LockForReading(PixelBuffer& buffer, HostPicture picture);
+// The picture's own pixels only, for reading or writing in place: false for
+// any picture that is not a 32-bit bitmap.
+bool LockOwnPixels(PixelBuffer& buffer, HostPicture picture);
+// Gives back the lock and the reference a buffer holds, whichever it was.
+void ReleaseBuffer(PixelBuffer& buffer);
 
 // A new zero-filled 32-bit picture, locked for writing.
 bool CreateOutput(PixelBuffer& buffer, int32_t width, int32_t height);

@@ -1,5 +1,5 @@
 // plughost bench: times the Picture members' pixel work through the host, in
-// process, against a plain copy of the same picture.
+// process, against a plain copy of the same picture (always on one thread).
 #include <windows.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "gyre/thread_count.h"
 #include "host/commands.h"
 #include "host/options.h"
 #include "host/picture_limits.h"
@@ -20,6 +21,8 @@ struct BenchOptions {
   int32_t width = 4096, height = 4096;
   int32_t repeat = 7;
   double angle = 30.0;
+  int32_t threads = 0;  // GYRE_THREADS for the run; 0: the plug-in's own choice
+  bool threadsGiven = false;
 };
 
 double Now() {
@@ -50,6 +53,7 @@ void Measure(const BenchOptions& o, const char* op, const std::function<void*()>
   line["op"] = op;
   line["width"] = o.width;
   line["height"] = o.height;
+  line["threads"] = gyre::ThreadCount();  // what Gyre uses, by its own rule
   line["median_ms"] = median;
   line["min_ms"] = ms.front();
   Print(line);
@@ -59,6 +63,7 @@ void Run(const BenchOptions& o) {
   if (!ref::PictureFits(o.width, o.height))
     Fail("--width and --height: " + ref::TooLargeText(o.width, o.height));
   const std::string size = ref::SizeText(o.width, o.height);
+  if (o.threadsGiven) SetEnvironmentVariableA("GYRE_THREADS", std::to_string(o.threads).c_str());
   StartedHost started = StartHost(o.setup, o.plugin);
   ref::Host& host = *started.host;
   // Every new-picture and in-place member; RotateXKZ runs at --angle.
@@ -119,8 +124,13 @@ void AddBenchCommand(CLI::App& app) {
                    "picture height (4096)");
   AddIntegerOption(command, "--repeat", &o->repeat, 1, 1000000, "runs per operation (7)");
   AddNumberOption(command, "--angle", &o->angle, "RotateXKZ: degrees (30)");
+  CLI::Option* threads = AddIntegerOption(command, "--threads", &o->threads, 1, gyre::kMostThreads,
+      "threads for Gyre, by GYRE_THREADS (the plug-in's own choice)");
   AddHostOptions(command, &o->setup);
-  command->callback([o] { Run(*o); });
+  command->callback([o, threads] {
+    o->threadsGiven = threads->count() > 0;
+    Run(*o);
+  });
 }
 
 }  // namespace plughost

@@ -1,4 +1,4 @@
-// Every member against the per-pixel readings in reference.cpp, on random
+// Every member against the per-pixel readings in expected.cpp, on random
 // pictures of many sizes and angles.
 #include <cmath>
 #include <cstdio>
@@ -21,13 +21,14 @@ std::string SizeText(const Size& s) { return std::to_string(s.w) + "x" + std::to
 
 struct NewPictureCase {
   const char* member;
-  Image (*reference)(const Image&);
+  Image (*expected)(const Image&);
 };
 
-TEST_F(GyreTest, NewPictureMembersGiveTheReferencePixels) {
+TEST_P(GyreThreadsTest, NewPictureMembersGiveTheExpectedPixels) {
   const NewPictureCase cases[] = {
-      {kRotate90, RefRotate90}, {kRotate180, RefRotate180}, {kRotate270, RefRotate270},
-      {kVMirror, RefVMirror},   {kHMirror, RefHMirror},     {kMirror, RefMirror},
+      {kRotate90, ExpectedRotate90}, {kRotate180, ExpectedRotate180},
+      {kRotate270, ExpectedRotate270}, {kVMirror, ExpectedVMirror},
+      {kHMirror, ExpectedHMirror}, {kMirror, ExpectedMirror},
   };
   uint32_t seed = 1;
   for (const NewPictureCase& c : cases) {
@@ -37,7 +38,7 @@ TEST_F(GyreTest, NewPictureMembersGiveTheReferencePixels) {
       ref::LiveCounts before = host_->Live();
       HostPicture result = CallPicture(picture, c.member);
       ASSERT_NE(result, nullptr) << c.member << " on " << SizeText(size);
-      EXPECT_EQ(Difference(Pixels(result), c.reference(source)), "")
+      EXPECT_EQ(Difference(Pixels(result), c.expected(source)), "")
           << c.member << " on " << SizeText(size) << ", seed " << seed;
       EXPECT_EQ(Difference(Pixels(picture), source), "") << c.member << " changed its picture";
       host_->UnlockObject(result);
@@ -47,9 +48,11 @@ TEST_F(GyreTest, NewPictureMembersGiveTheReferencePixels) {
   }
 }
 
-TEST_F(GyreTest, InPlaceMembersGiveTheReferencePixels) {
+TEST_F(GyreTest, InPlaceMembersGiveTheExpectedPixels) {
   const NewPictureCase cases[] = {
-      {kVMirrorPicture, RefVMirror}, {kHMirrorPicture, RefHMirror}, {kMirrorPicture, RefMirror}};
+      {kVMirrorPicture, ExpectedVMirror},
+      {kHMirrorPicture, ExpectedHMirror},
+      {kMirrorPicture, ExpectedMirror}};
   uint32_t seed = 100;
   for (const NewPictureCase& c : cases) {
     for (const Size& size : kSizes) {
@@ -58,7 +61,7 @@ TEST_F(GyreTest, InPlaceMembersGiveTheReferencePixels) {
       ref::LiveCounts before = host_->Live();
       ref::Value result = Call(picture, c.member);
       EXPECT_EQ(result.i, 1) << c.member << " on " << SizeText(size);
-      EXPECT_EQ(Difference(Pixels(picture), c.reference(source)), "")
+      EXPECT_EQ(Difference(Pixels(picture), c.expected(source)), "")
           << c.member << " on " << SizeText(size) << ", seed " << seed;
       EXPECT_EQ(host_->Live(), before) << c.member << " on " << SizeText(size);
       host_->UnlockObject(picture);
@@ -78,7 +81,7 @@ std::string AngleText(double angle) {
   return text;
 }
 
-TEST_F(GyreTest, RotateGivesTheReferencePixelsAtEveryAngle) {
+TEST_P(GyreThreadsTest, RotateGivesTheExpectedPixelsAtEveryAngle) {
   uint32_t seed = 1000;
   // The high byte of the background is not part of the colour.
   const uint32_t backgrounds[] = {0xFF102030, 0x00FFFFFF, 0x80000000, 0x7F0180FE};
@@ -95,7 +98,7 @@ TEST_F(GyreTest, RotateGivesTheReferencePixelsAtEveryAngle) {
                          ", background " + std::to_string(background) + ", seed " +
                          std::to_string(seed);
       ASSERT_NE(result, nullptr) << what;
-      EXPECT_EQ(Difference(Pixels(result), RefRotate(source, angle, background)), "") << what;
+      EXPECT_EQ(Difference(Pixels(result), ExpectedRotate(source, angle, background)), "") << what;
       host_->UnlockObject(result);
       EXPECT_EQ(host_->Live(), before) << what;
       host_->UnlockObject(picture);
@@ -103,7 +106,7 @@ TEST_F(GyreTest, RotateGivesTheReferencePixelsAtEveryAngle) {
   }
 }
 
-TEST_F(GyreTest, RotateGivesTheReferencePixelsAtRandomAngles) {
+TEST_P(GyreThreadsTest, RotateGivesTheExpectedPixelsAtRandomAngles) {
   std::mt19937 random(77);
   std::uniform_real_distribution<double> angles(-720.0, 720.0);
   std::uniform_int_distribution<int32_t> sides(1, 90);
@@ -118,7 +121,7 @@ TEST_F(GyreTest, RotateGivesTheReferencePixelsAtRandomAngles) {
     std::string what = "RotateXKZ(" + AngleText(angle) + ") on " + SizeText(size) +
                        ", background " + std::to_string(background);
     ASSERT_NE(result, nullptr) << what;
-    EXPECT_EQ(Difference(Pixels(result), RefRotate(source, angle, background)), "") << what;
+    EXPECT_EQ(Difference(Pixels(result), ExpectedRotate(source, angle, background)), "") << what;
     host_->UnlockObject(result);
     host_->UnlockObject(picture);
   }
@@ -144,7 +147,7 @@ TEST_F(GyreTest, RotateCanvasHoldsTheTurnedPicture) {
 
 // Angles beyond what repeated subtraction can reduce, and angles that are not
 // numbers: reduced in one step, or nil, never a hang.
-TEST_F(GyreTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
+TEST_P(GyreThreadsTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
   Image source;
   HostPicture picture = RandomPicture(7, 5, 9, ref::PictureFormat::Bits32, &source);
   ref::LiveCounts before = host_->Live();
@@ -154,7 +157,7 @@ TEST_F(GyreTest, RotateReducesHugeAnglesAndRefusesInfiniteOnes) {
                                      {ref::Value::Double(angle), ref::Value::Color(0x123456)});
     ASSERT_NE(result, nullptr) << "RotateXKZ(" << AngleText(angle) << ")";
     double reduced = std::fmod(angle, 360.0);
-    EXPECT_EQ(Difference(Pixels(result), RefRotate(source, reduced, 0x123456)), "")
+    EXPECT_EQ(Difference(Pixels(result), ExpectedRotate(source, reduced, 0x123456)), "")
         << "RotateXKZ(" << AngleText(angle) << ") against " << AngleText(reduced);
     host_->UnlockObject(result);
   }

@@ -15,17 +15,17 @@ const char* const kFallible[] = {"newPicture", "REALLockPictureDescription",
                                  "REALGetPropValueInt"};
 
 Image Same(const Image& s) { return s; }
-Image Turn30(const Image& s) { return RefRotate(s, 30, 0x445566); }
-Image Turn100(const Image& s) { return RefRotate(s, 100, 0x445566); }
-Image Turn200(const Image& s) { return RefRotate(s, 200, 0x445566); }
-Image Turn300(const Image& s) { return RefRotate(s, 300, 0x445566); }
-Image Turn90(const Image& s) { return RefRotate90(s); }
+Image Turn30(const Image& s) { return ExpectedRotate(s, 30, 0x445566); }
+Image Turn100(const Image& s) { return ExpectedRotate(s, 100, 0x445566); }
+Image Turn200(const Image& s) { return ExpectedRotate(s, 200, 0x445566); }
+Image Turn300(const Image& s) { return ExpectedRotate(s, 300, 0x445566); }
+Image Turn90(const Image& s) { return ExpectedRotate90(s); }
 
 struct Case {
   const char* member;
   std::vector<ref::Arg> args;
   bool inPlace;
-  Image (*reference)(const Image&);  // applied to the 32-bit copy
+  Image (*expected)(const Image&);  // applied to the 32-bit copy
 };
 
 std::string ArgsText(const std::vector<ref::Arg>& args) {
@@ -36,23 +36,23 @@ std::string ArgsText(const std::vector<ref::Arg>& args) {
   return text;
 }
 
-TEST_F(GyreTest, EveryFailingHostCallGivesNilOrFalseAndGivesEverythingBack) {
+TEST_P(GyreThreadsTest, EveryFailingHostCallGivesNilOrFalseAndGivesEverythingBack) {
   const Case cases[] = {
-      {kRotate90, {}, false, RefRotate90},
-      {kRotate180, {}, false, RefRotate180},
-      {kRotate270, {}, false, RefRotate270},
+      {kRotate90, {}, false, ExpectedRotate90},
+      {kRotate180, {}, false, ExpectedRotate180},
+      {kRotate270, {}, false, ExpectedRotate270},
       {kRotate, {ref::Value::Double(30), ref::Value::Color(0x445566)}, false, Turn30},
       {kRotate, {ref::Value::Double(100), ref::Value::Color(0x445566)}, false, Turn100},
       {kRotate, {ref::Value::Double(200), ref::Value::Color(0x445566)}, false, Turn200},
       {kRotate, {ref::Value::Double(300), ref::Value::Color(0x445566)}, false, Turn300},
       {kRotate, {ref::Value::Double(450), ref::Value::Color(0x445566)}, false, Turn90},
       {kRotate, {ref::Value::Double(0), ref::Value::Color(0x445566)}, false, Same},
-      {kVMirror, {}, false, RefVMirror},
-      {kHMirror, {}, false, RefHMirror},
-      {kVMirrorPicture, {}, true, RefVMirror},
-      {kHMirrorPicture, {}, true, RefHMirror},
-      {kMirror, {}, false, RefMirror},
-      {kMirrorPicture, {}, true, RefMirror},
+      {kVMirror, {}, false, ExpectedVMirror},
+      {kHMirror, {}, false, ExpectedHMirror},
+      {kVMirrorPicture, {}, true, ExpectedVMirror},
+      {kHMirrorPicture, {}, true, ExpectedHMirror},
+      {kMirror, {}, false, ExpectedMirror},
+      {kMirrorPicture, {}, true, ExpectedMirror},
       {kClone, {}, false, Same},
       {kCloneSized, {ref::Value::Int(6), ref::Value::Int(5)}, false, Same},
       {kBitmap, {}, false, Same},
@@ -70,7 +70,7 @@ TEST_F(GyreTest, EveryFailingHostCallGivesNilOrFalseAndGivesEverythingBack) {
       Image copy = Pixels(clone);
       host_->UnlockObject(clone);
       // The kind-5 picture itself is what BitmapXKZ hands back.
-      Image expected = c.reference(format == ref::PictureFormat::Kind5 && c.member == kBitmap
+      Image expected = c.expected(format == ref::PictureFormat::Kind5 && c.member == kBitmap
                                        ? source : copy);
 
       // One clean run counts the calls to sweep.

@@ -7,26 +7,26 @@ namespace gyre_test {
 namespace {
 
 Image Same(const Image& s) { return s; }
-Image Turn30(const Image& s) { return RefRotate(s, 30, 0x00A0B0C0); }
+Image Turn30(const Image& s) { return ExpectedRotate(s, 30, 0x00A0B0C0); }
 
 struct Case {
   const char* member;
   std::vector<ref::Arg> args;
-  Image (*reference)(const Image&);
+  Image (*expected)(const Image&);
 };
 
 TEST_F(GyreTest, OtherFormatsAreReadThroughA32BitCopy) {
   const ref::PictureFormat formats[] = {ref::PictureFormat::Bits24, ref::PictureFormat::Kind5,
                                         ref::PictureFormat::Opaque};
   const Case cases[] = {
-      {kRotate90, {}, RefRotate90},
-      {kRotate180, {}, RefRotate180},
-      {kRotate270, {}, RefRotate270},
+      {kRotate90, {}, ExpectedRotate90},
+      {kRotate180, {}, ExpectedRotate180},
+      {kRotate270, {}, ExpectedRotate270},
       {kRotate, {ref::Value::Double(30), ref::Value::Color(0x00A0B0C0)}, Turn30},
       {kRotate, {ref::Value::Double(0), ref::Value::Color(0)}, Same},
-      {kVMirror, {}, RefVMirror},
-      {kHMirror, {}, RefHMirror},
-      {kMirror, {}, RefMirror},
+      {kVMirror, {}, ExpectedVMirror},
+      {kHMirror, {}, ExpectedHMirror},
+      {kMirror, {}, ExpectedMirror},
       {kClone, {}, Same},
       {kCloneSized, {ref::Value::Int(7), ref::Value::Int(5)}, Same},
   };
@@ -50,7 +50,7 @@ TEST_F(GyreTest, OtherFormatsAreReadThroughA32BitCopy) {
       std::vector<ref::Arg> args = c.args;
       HostPicture result = CallPicture(picture, c.member, args);
       ASSERT_NE(result, nullptr) << c.member << " on a " << FormatName(format) << " picture";
-      EXPECT_EQ(Difference(Pixels(result), c.reference(copy)), "")
+      EXPECT_EQ(Difference(Pixels(result), c.expected(copy)), "")
           << c.member << " on a " << FormatName(format) << " picture";
       host_->UnlockObject(result);
     }

@@ -1,5 +1,7 @@
 #include "gyre_fixture.h"
 
+#include <windows.h>
+
 #include <utility>
 
 #include "host/picture_io.h"
@@ -30,7 +32,41 @@ const char* FormatName(ref::PictureFormat format) {
   return "?";
 }
 
-GyreTest::GyreTest() : PluginHostTest(ref::WindowsPath(PLUGIN_DIR "/gyre.dll")) {}
+GyreTest::GyreTest() : GyreTest(GyreBuild{"gyre", 0}) {}
+
+GyreTest::GyreTest(const GyreBuild& build)
+    : PluginHostTest(ref::WindowsPath(
+          std::string(std::string(build.dll) == "gyre" ? PLUGIN_DIR : TEST_PLUGIN_DIR) + "/" +
+          build.dll + ".dll")),
+      threads_(build.threads) {}
+
+// The plug-in reads GYRE_THREADS at every call.
+void GyreTest::SetUp() {
+  SetEnvironmentVariableA("GYRE_THREADS",
+                          threads_ > 0 ? std::to_string(threads_).c_str() : nullptr);
+  PluginHostTest::SetUp();
+}
+
+void GyreTest::TearDown() {
+  PluginHostTest::TearDown();
+  SetEnvironmentVariableA("GYRE_THREADS", nullptr);
+}
+
+void PrintTo(const GyreBuild& build, std::ostream* out) {
+  *out << build.dll << ".dll, GYRE_THREADS "
+       << (build.threads > 0 ? std::to_string(build.threads) : std::string("unset"));
+}
+
+const GyreBuild kThreadBuilds[] = {{"gyre", 0},       {"gyre_split", 1}, {"gyre_split", 2},
+                                   {"gyre_split", 3}, {"gyre_split", 12}, {"gyre_nothreads", 4}};
+
+INSTANTIATE_TEST_SUITE_P(Builds, GyreThreadsTest, ::testing::ValuesIn(kThreadBuilds),
+                         [](const ::testing::TestParamInfo<GyreBuild>& info) {
+                           return std::string(info.param.dll) + "_" +
+                                  (info.param.threads > 0 ? std::to_string(info.param.threads)
+                                                          : std::string("own")) +
+                                  "_threads";
+                         });
 
 HostPicture GyreTest::PictureOf(const Image& image, ref::PictureFormat format) {
   return ref::NewPictureOf(*host_, ref::StoredImage{image.w, image.h, image.px}, format);

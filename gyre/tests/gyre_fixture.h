@@ -1,5 +1,5 @@
-// A host with gyre.dll loaded, random pictures of each format, and calls of
-// the Picture members by declaration.
+// A host with a build of Gyre loaded, random pictures of each format, and
+// calls of the Picture members by declaration.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "host/host.h"
 #include "tests/support/plugin_host.h"
-#include "reference.h"
+#include "expected.h"
 
 namespace gyre_test {
 
@@ -29,9 +29,21 @@ extern const char kBitmap[];
 
 const char* FormatName(ref::PictureFormat format);
 
+// A build of Gyre and the GYRE_THREADS a test runs it with.
+struct GyreBuild {
+  const char* dll;  // gyre (shipped), or a test build: gyre_split splits every
+                    // picture into bands, however small; gyre_nothreads does
+                    // too, but can make no thread
+  int32_t threads;  // GYRE_THREADS; 0 leaves it unset: the plug-in's own choice
+};
+void PrintTo(const GyreBuild& build, std::ostream* out);
+
 class GyreTest : public PluginHostTest {
  protected:
-  GyreTest();
+  GyreTest();  // the shipped build, its own choice of threads
+  explicit GyreTest(const GyreBuild& build);
+  void SetUp() override;
+  void TearDown() override;
 
   // A picture of the format with random stored pixels (byte 3 included where
   // the format holds one); `image` gets the pixels as 32-bit words.
@@ -46,6 +58,18 @@ class GyreTest : public PluginHostTest {
   ref::Value Call(HostPicture picture, const char* declaration, std::vector<ref::Arg> args = {});
   HostPicture CallPicture(HostPicture picture, const char* declaration,
                           std::vector<ref::Arg> args = {});
+
+ private:
+  int32_t threads_;
+};
+
+// Each test of this fixture runs on every build and thread count of
+// kThreadBuilds, which must all give the same pixels: one thread, two, a
+// count that divides few of the pictures' sides, more threads than the small
+// pictures have rows, and threads that cannot be made.
+class GyreThreadsTest : public GyreTest, public ::testing::WithParamInterface<GyreBuild> {
+ protected:
+  GyreThreadsTest() : GyreTest(GetParam()) {}
 };
 
 }  // namespace gyre_test

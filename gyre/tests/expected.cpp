@@ -1,32 +1,32 @@
-#include "reference.h"
+#include "expected.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace gyre_test {
 
-Image RefVMirror(const Image& s) {
+Image ExpectedVMirror(const Image& s) {
   Image o(s.w, s.h);
   for (int y = 0; y < s.h; ++y)
     for (int x = 0; x < s.w; ++x) o.at(x, y) = s.at(x, s.h - 1 - y);
   return o;
 }
 
-Image RefHMirror(const Image& s) {
+Image ExpectedHMirror(const Image& s) {
   Image o(s.w, s.h);
   for (int y = 0; y < s.h; ++y)
     for (int x = 0; x < s.w; ++x) o.at(s.w - 1 - x, y) = s.at(x, y);
   return o;
 }
 
-Image RefMirror(const Image& s) {
+Image ExpectedMirror(const Image& s) {
   Image o(s.w, s.h);
   for (int y = 0; y < s.h; ++y)
     for (int x = 0; x < s.w; ++x) o.at(s.w - 1 - x, s.h - 1 - y) = s.at(x, y);
   return o;
 }
 
-Image RefRotate90(const Image& s) {
+Image ExpectedRotate90(const Image& s) {
   Image o(s.h, s.w);
   for (int y = 0; y < s.h; ++y)
     for (int x = 0; x < s.w; ++x) o.at(y, s.w - 1 - x) = s.at(x, y);
@@ -34,9 +34,9 @@ Image RefRotate90(const Image& s) {
 }
 
 // A half turn sends every pixel where both mirrors at once send it.
-Image RefRotate180(const Image& s) { return RefMirror(s); }
+Image ExpectedRotate180(const Image& s) { return ExpectedMirror(s); }
 
-Image RefRotate270(const Image& s) {
+Image ExpectedRotate270(const Image& s) {
   Image o(s.h, s.w);
   for (int y = 0; y < s.h; ++y)
     for (int x = 0; x < s.w; ++x) o.at(s.h - 1 - y, x) = s.at(x, y);
@@ -51,7 +51,7 @@ uint32_t Pack(const int q[3]) { return uint32_t(q[0]) | uint32_t(q[1]) << 8 | ui
 // One line of a shear: `get(i)` reads source pixel i of the line, `put(i, p)`
 // writes output pixel i; m source pixels, n output pixels.
 template <typename Get, typename Put>
-void Skew(Get get, Put put, int m, int n, int offset, double w, const int c[3]) {
+void ShearLine(Get get, Put put, int m, int n, int offset, double w, const int c[3]) {
   int B[3] = {c[0], c[1], c[2]};
   for (int i = 0; i < n; ++i) put(i, Pack(B));
   int carry[3];
@@ -74,21 +74,21 @@ void Skew(Get get, Put put, int m, int n, int offset, double w, const int c[3]) 
   }
 }
 
-void HorizontalSkew(const Image& s, Image& o, int r, double d, const int c[3]) {
+void HorizontalShear(const Image& s, Image& o, int r, double d, const int c[3]) {
   double f = std::floor(d);
-  Skew([&](int i) { return s.at(i, r); }, [&](int i, uint32_t p) { o.at(i, r) = p; }, s.w, o.w,
-       int(f), d - f, c);
+  ShearLine([&](int i) { return s.at(i, r); }, [&](int i, uint32_t p) { o.at(i, r) = p; }, s.w,
+            o.w, int(f), d - f, c);
 }
 
-void VerticalSkew(const Image& s, Image& o, int r, double d, const int c[3]) {
+void VerticalShear(const Image& s, Image& o, int r, double d, const int c[3]) {
   double f = std::floor(d);
-  Skew([&](int i) { return s.at(r, i); }, [&](int i, uint32_t p) { o.at(r, i) = p; }, s.h, o.h,
-       int(f), d - f, c);
+  ShearLine([&](int i) { return s.at(r, i); }, [&](int i, uint32_t p) { o.at(r, i) = p; }, s.h,
+            o.h, int(f), d - f, c);
 }
 
 }  // namespace
 
-Image RefShearRotate(const Image& src, double a, uint32_t color) {
+Image ExpectedShearRotate(const Image& src, double a, uint32_t color) {
   const int c[3] = {Byte(color, 0), Byte(color, 1), Byte(color, 2)};
   const double theta = a * 3.141592653589793 / 180;
   const double s = std::sin(theta), t = std::tan(theta / 2);
@@ -98,14 +98,14 @@ Image RefShearRotate(const Image& src, double a, uint32_t color) {
   Image p1(W1, H);
   for (int y = 0; y < H; ++y) {
     double d = t >= 0 ? (y + 0.5) * t : (y - H + 0.5) * t;
-    HorizontalSkew(src, p1, y, d, c);
+    HorizontalShear(src, p1, y, d, c);
   }
 
   const int H2 = int(std::trunc(W * std::fabs(s) + H * std::cos(theta))) + 1;
   Image p2(W1, H2);
   double d = s > 0 ? (W - 1) * s : (W - W1) * (-s);
   for (int x = 0; x < W1; ++x) {
-    VerticalSkew(p1, p2, x, d, c);
+    VerticalShear(p1, p2, x, d, c);
     d = d - s;
   }
 
@@ -113,23 +113,26 @@ Image RefShearRotate(const Image& src, double a, uint32_t color) {
   Image p3(W3, H2);
   d = s >= 0 ? -(W - 1) * s * t : ((W - 1) * (-s) + 1 - H2) * t;
   for (int y = 0; y < H2; ++y) {
-    HorizontalSkew(p2, p3, y, d, c);
+    HorizontalShear(p2, p3, y, d, c);
     d = d + t;
   }
   return p3;
 }
 
-Image RefRotate(const Image& s, double angle, uint32_t color) {
+Image ExpectedRotate(const Image& s, double angle, uint32_t color) {
   while (angle >= 360) angle -= 360;
   while (angle < 0) angle += 360;
   if (angle == 0) return s;
-  if (angle == 90) return RefRotate90(s);
-  if (angle == 180) return RefRotate180(s);
-  if (angle == 270) return RefRotate270(s);
-  if (angle > 90 && angle < 180) return RefShearRotate(RefRotate90(s), angle - 90, color);
-  if (angle > 180 && angle < 270) return RefShearRotate(RefRotate180(s), angle - 180, color);
-  if (angle > 270 && angle < 360) return RefShearRotate(RefRotate270(s), angle - 270, color);
-  return RefShearRotate(s, angle, color);
+  if (angle == 90) return ExpectedRotate90(s);
+  if (angle == 180) return ExpectedRotate180(s);
+  if (angle == 270) return ExpectedRotate270(s);
+  if (angle > 90 && angle < 180)
+    return ExpectedShearRotate(ExpectedRotate90(s), angle - 90, color);
+  if (angle > 180 && angle < 270)
+    return ExpectedShearRotate(ExpectedRotate180(s), angle - 180, color);
+  if (angle > 270 && angle < 360)
+    return ExpectedShearRotate(ExpectedRotate270(s), angle - 270, color);
+  return ExpectedShearRotate(s, angle, color);
 }
 
 std::string Difference(const Image& got, const Image& want) {

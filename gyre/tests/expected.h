@@ -19,18 +19,18 @@ struct Image {
   uint32_t at(int32_t x, int32_t y) const { return px[size_t(y) * w + x]; }
 };
 
-Image RefVMirror(const Image& s);
-Image RefHMirror(const Image& s);
-Image RefMirror(const Image& s);
-Image RefRotate90(const Image& s);
-Image RefRotate180(const Image& s);
-Image RefRotate270(const Image& s);
+Image ExpectedVMirror(const Image& s);
+Image ExpectedHMirror(const Image& s);
+Image ExpectedMirror(const Image& s);
+Image ExpectedRotate90(const Image& s);
+Image ExpectedRotate180(const Image& s);
+Image ExpectedRotate270(const Image& s);
 // The three shears of a turn by a, strictly between 0 and 90 degrees (or 360
 // for the angle that normalises to it).
-Image RefShearRotate(const Image& s, double a, uint32_t color);
+Image ExpectedShearRotate(const Image& s, double a, uint32_t color);
 // The whole member: normalisation, quarter turns, shears; an angle that
 // normalises to 0 gives the source itself (the 32-bit copy of it).
-Image RefRotate(const Image& s, double angle, uint32_t color);
+Image ExpectedRotate(const Image& s, double angle, uint32_t color);
 
 // "" when equal, else the first difference in words.
 std::string Difference(const Image& got, const Image& want);
