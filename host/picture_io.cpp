@@ -242,6 +242,17 @@ class PictureSource : public RowSource {
   std::vector<uint32_t> row_;
 };
 
+// One row's words for the decoder, then the picture the rows go into.
+bool StartRows(RowSink& sink, int32_t width, int32_t height, const std::string& path,
+               std::vector<uint32_t>* words, FileError* error) {
+  try {
+    words->resize(width);
+  } catch (const std::bad_alloc&) {
+    return NoMemory(error, "read", path, width, height);
+  }
+  return sink.Make(width, height, path, error);
+}
+
 // ---------------------------------------------------------------------------
 // BMP
 
@@ -282,12 +293,7 @@ bool DecodeBmp(const std::string& path, std::vector<uint8_t>& file, RowSink& sin
                           std::to_string(offset) + ", the file has " +
                           std::to_string(size - offset) + ")");
   std::vector<uint32_t> words;
-  try {
-    words.resize(width);
-  } catch (const std::bad_alloc&) {
-    return NoMemory(error, "read", path, width, height);
-  }
-  if (!sink.Make(width, height, path, error)) return false;
+  if (!StartRows(sink, width, height, path, &words, error)) return false;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = file.data() + offset + rowBytes * y;
     if (bytesPerPixel == 4) {
@@ -384,12 +390,7 @@ bool DecodePng(const std::string& path, std::vector<uint8_t>& file, RowSink& sin
   file.clear();
   file.shrink_to_fit();
   std::vector<uint32_t> words;
-  try {
-    words.resize(width);
-  } catch (const std::bad_alloc&) {
-    return NoMemory(error, "read", path, width, height);
-  }
-  if (!sink.Make(width, height, path, error)) return false;
+  if (!StartRows(sink, width, height, path, &words, error)) return false;
   // The file's first row is the top row, stored last.
   for (int y = 0; y < height; ++y) {
     const stbi_uc* row = rgb.get() + static_cast<size_t>(height - 1 - y) * width * 3;
