@@ -147,6 +147,15 @@ const char* ExceptionName(DWORD code) {
 
 const Step& Current(const Watch& w) { return w.steps[std::min(w.depth, kMaxSteps) - 1]; }
 
+// "program: the DLL <what> the step": the head of either report.
+void StartReport(Line& line, const Watch& w, const Step& s, const char* what) {
+  line.Add(w.settings.program.c_str());
+  line.Add(": ");
+  AddDll(line, s);
+  line.Add(what);
+  AddStep(line, s);
+}
+
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* e) {
   Watch* w = g_watch;
   EnterCriticalSection(&w->lock);
@@ -158,11 +167,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* e) {
   const EXCEPTION_RECORD& r = *e->ExceptionRecord;
   const Step& s = Current(*w);
   Line line;
-  line.Add(w->settings.program.c_str());
-  line.Add(": ");
-  AddDll(line, s);
-  line.Add(" faulted in ");
-  AddStep(line, s);
+  StartReport(line, *w, s, " faulted in ");
   line.Format(": exception 0x%08lx", r.ExceptionCode);
   if (const char* name = ExceptionName(r.ExceptionCode)) {
     line.Add(" (");
@@ -192,11 +197,7 @@ DWORD WINAPI Watchdog(void* argument) {
     if (w->depth > 0 && GetTickCount64() - w->outerStart >= limit) {
       const Step& s = Current(*w);
       Line line;
-      line.Add(w->settings.program.c_str());
-      line.Add(": ");
-      AddDll(line, s);
-      line.Add(" did not return from ");
-      AddStep(line, s);
+      StartReport(line, *w, s, " did not return from ");
       line.Format(" within %g s", w->settings.timeoutSeconds);
       line.Write();
       TerminateProcess(GetCurrentProcess(), static_cast<UINT>(w->settings.exitCode));
