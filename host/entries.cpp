@@ -3,6 +3,8 @@
 // hands them out by name. Every call passes the gate (call log, withheld
 // entries, faults) before the model does the work.
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "host/host_impl.h"
 
@@ -87,17 +89,29 @@ HostString Do_REALpathFromFolderItem(HostFolderItem item) {
 }
 void Do_REALenterMovies() {}
 
+// No exception may unwind into the plug-in's frames: an entry that runs out
+// of memory answers as one that failed (nil, false, 0, nothing done).
 #define HOST_ENTRY(result, name, params, args, neutral)        \
   result Entry_##name params {                                 \
     Host::Impl* h = CurrentImpl();                             \
     if (h == nullptr || !h->Enter(#name)) return neutral;      \
-    return Do_##name args;                                     \
+    try {                                                      \
+      return Do_##name args;                                   \
+    } catch (const std::bad_alloc&) {                          \
+      return neutral;                                          \
+    } catch (const std::length_error&) {                       \
+      return neutral;                                          \
+    }                                                          \
   }
 #define HOST_VOID_ENTRY(name, params, args)                    \
   void Entry_##name params {                                   \
     Host::Impl* h = CurrentImpl();                             \
     if (h == nullptr || !h->Enter(#name)) return;              \
-    Do_##name args;                                            \
+    try {                                                      \
+      Do_##name args;                                          \
+    } catch (const std::bad_alloc&) {                          \
+    } catch (const std::length_error&) {                       \
+    }                                                          \
   }
 #include "frame/host_entries.def"
 #undef HOST_ENTRY

@@ -306,6 +306,18 @@ TEST_F(HostModel, FaultsWithheldEntriesAndDebugMode) {
   host->ClearMessages();
 }
 
+// A plug-in asking for more than the host can hold gets nil, as from any
+// failing entry; the process goes on and nothing is left live.
+TEST_F(HostModel, AnEntryOutOfMemoryAnswersNil) {
+  Start();
+  auto build = reinterpret_cast<HostString (*)(const char*, int32_t)>(
+      host->Resolve("REALBuildString"));
+  ASSERT_NE(build, nullptr);
+  const char text[] = "abc";
+  EXPECT_EQ(build(text, 0x7FFFFFF0), nullptr);
+  EXPECT_EQ(host->Live(), ref::LiveCounts{});
+}
+
 TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
   Start();
   HostObject o = host->NewInstance("FixBase");
