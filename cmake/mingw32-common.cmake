@@ -12,8 +12,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# SSE2 doubles everywhere, so x87 extended precision never changes a result
-# and no multiply-add is ever fused, so both compilers compute the same pixels.
+# SSE2 doubles everywhere and no fused multiply-adds: x87 extended precision
+# never changes a result, and both compilers round every step alike.
 set(MINGW32_ARCH_FLAGS "-msse2 -mfpmath=sse -ffp-contract=off")
 
 # Test executables run under Wine, through a wrapper that pins the prefix of
