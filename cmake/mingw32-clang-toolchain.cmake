@@ -13,24 +13,24 @@ set(CMAKE_CXX_COMPILER_TARGET i686-w64-mingw32)
 # through the compiler so a new GCC version needs no edit here.
 if(NOT MINGW32_GCC_DIR)
   execute_process(COMMAND i686-w64-mingw32-g++-posix -print-libgcc-file-name
-    OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
-  if(failed OR NOT EXISTS "${libgcc}")
+    OUTPUT_VARIABLE _libgcc OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _failed)
+  if(_failed OR NOT EXISTS "${_libgcc}")
     message(FATAL_ERROR "i686-w64-mingw32-g++-posix (g++-mingw-w64-i686) is needed for its libstdc++")
   endif()
-  get_filename_component(MINGW32_GCC_DIR "${libgcc}" DIRECTORY)
+  get_filename_component(MINGW32_GCC_DIR "${_libgcc}" DIRECTORY)
   set(MINGW32_GCC_DIR "${MINGW32_GCC_DIR}" CACHE INTERNAL "")
 endif()
-set(libstdcxx ${MINGW32_GCC_DIR}/include/c++)
+set(_libstdcxx ${MINGW32_GCC_DIR}/include/c++)
 
-# The sysroot keeps Clang to MinGW's headers and libraries (without it,
-# Clang also searches /usr/include, glibc's, ahead of the project's own
-# -idirafter).
-set(sysroot "--sysroot=/usr/i686-w64-mingw32")
-set(CMAKE_C_FLAGS_INIT "${sysroot} ${MINGW32_ARCH_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "${sysroot} ${MINGW32_ARCH_FLAGS} -isystem ${libstdcxx} -isystem ${libstdcxx}/i686-w64-mingw32 -isystem ${libstdcxx}/backward")
+# The sysroot keeps Clang to MinGW's headers and libraries. Without it Clang
+# also searches /usr/include (glibc's) as a system folder of its own, ahead of
+# the project's -idirafter, which is there for Debian's header-only libraries.
+set(_sysroot "--sysroot=/usr/i686-w64-mingw32")
+set(CMAKE_C_FLAGS_INIT "${_sysroot} ${MINGW32_ARCH_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${_sysroot} ${MINGW32_ARCH_FLAGS} -isystem ${_libstdcxx} -isystem ${_libstdcxx}/i686-w64-mingw32 -isystem ${_libstdcxx}/backward")
 # Static runtime, as with GCC: no MinGW DLL travels with a plug-in or a test.
 # lld takes archives in any order, so winpthreads (which that libstdc++
 # calls) may be named here, ahead of the objects.
-set(link_flags "-fuse-ld=lld -static -L${MINGW32_GCC_DIR} -lpthread")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${link_flags}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "${link_flags}")
+set(_link_flags "-fuse-ld=lld -static -L${MINGW32_GCC_DIR} -lpthread")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_link_flags}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_link_flags}")
