@@ -15,7 +15,7 @@ const int64_t kPixelsPerThread = 1;
 const int64_t kPixelsPerThread = 1 << 20;
 #endif
 
-const SIZE_T kWorkerStack = 256 * 1024;  // reserved, not committed
+[[maybe_unused]] const SIZE_T kWorkerStack = 256 * 1024;  // reserved, not committed
 
 HANDLE StartThread(LPTHREAD_START_ROUTINE main, void* argument) {
 #ifdef GYRE_THREADS_FAIL

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian (as root, idempotently), prepares
 # build/wineprefix with the null display driver and starts its persistent
-# wineserver, then configures and builds into build/. Sourced by main.sh and
-# test.sh.
+# wineserver, then configures and builds into build/ with GCC. Sourced by
+# main.sh and test.sh; configure_and_build builds any other folder with any
+# toolchain, and every build's tests share that one prefix and server.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
 
-packages=(cmake make g++-mingw-w64-i686 wine wine32 googletest
+packages=(cmake make g++-mingw-w64-i686 clang lld wine wine32 googletest
           nlohmann-json3-dev libcli11-dev libstb-dev)
 missing=()
 for p in "${packages[@]}"; do
@@ -36,6 +37,11 @@ fi
 
 # One persistent wineserver for the whole run; every Wine process joins it.
 wineserver -p </dev/null >/dev/null 2>&1 || true
+# The prefix's own services start with the first Wine program and live as
+# long as the server; started now, away from every pipe. Started by a test
+# instead, they would hold that test's output pipe open and CTest would wait
+# on it for ever.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wineserver EXIT
 # A crash ends the process instead of waiting on a dialog nobody sees.
@@ -44,7 +50,16 @@ if [ ! -f "$WINEPREFIX/.no-crash-dialog" ]; then
   touch "$WINEPREFIX/.no-crash-dialog"
 fi
 
-# The build runs plughost under Wine to write the API pages.
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw32-toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# configure_and_build DIR TOOLCHAIN [CMAKE_ARGS...]: configures DIR with
+# cmake/TOOLCHAIN (a Release build, a warning in the project's code is an
+# error) and builds everything in it. The build runs plughost under Wine to
+# write the API pages.
+configure_and_build() {
+  local dir=$1 toolchain=$2
+  shift 2
+  cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DXKZ_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+configure_and_build "$build" mingw32-toolchain.cmake

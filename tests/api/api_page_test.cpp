@@ -129,9 +129,9 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   const char* const parts[] = {
       "# veil.dll\n\nIntro.\n\n",
       "## window\n\nMembers added to the host's `window` class.\n\nWindows.\n\n",
-      "### `TransparencyXKZ as single`\n\nAssignable.\n\nOpacity.\n\n"
-      "Example [`shown.bas`](../examples/veil/shown.bas), run with `veil.dll`: Caption.\n\n"
-      "```\nPrint 1\n' Output:\n' 1\n```\n",
+      ("### `TransparencyXKZ as single`\n\nAssignable.\n\nOpacity.\n\n"
+       "Example [`shown.bas`](../examples/veil/shown.bas), run with `veil.dll`: Caption.\n\n"
+       "```\nPrint 1\n' Output:\n' 1\n```\n"),
       "### `MakeTransparentXKZ as boolean`\n\nLayered.\n",
       "Mac-only members, with what each answers on Windows:\n\n- `ClearTransparencyXKZ`: does "
       "nothing.\n",
