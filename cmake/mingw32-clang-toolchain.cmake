@@ -31,6 +31,9 @@ set(CMAKE_CXX_FLAGS_INIT "${_sysroot} ${MINGW32_ARCH_FLAGS} -isystem ${_libstdcx
 # Static runtime, as with GCC: no MinGW DLL travels with a plug-in or a test.
 # lld takes archives in any order, so winpthreads (which that libstdc++
 # calls) may be named here, ahead of the objects.
-set(_link_flags "-fuse-ld=lld -static -L${MINGW32_GCC_DIR} -lpthread")
+# -B takes crtbegin.o and crtend.o from that folder too: GCC's register the
+# DWARF unwind tables its libstdc++ throws through, where the sysroot's
+# stand-ins do not (a throw would end the program).
+set(_link_flags "-fuse-ld=lld -static -L${MINGW32_GCC_DIR} -B${MINGW32_GCC_DIR} -lpthread")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${_link_flags}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_link_flags}")
