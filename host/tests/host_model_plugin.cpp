@@ -35,23 +35,23 @@ void Show(const char* text) {
 
 void BaseConstructor(HostObject o) {
   Base(o)->count = 7;
-  Show("FixBase constructor");
+  Show("ModelBase constructor");
 }
 // Drops the name it holds, and on purpose not Other.
 void BaseDestructor(HostObject o) {
   host::REALUnlockString(Base(o)->name);
   Base(o)->name = nullptr;
-  Show("FixBase destructor");
+  Show("ModelBase destructor");
 }
 void DerivedConstructor(HostObject o) {
   Derived(o)->ratio = 0.5;
-  Show("FixDerived constructor");
+  Show("ModelDerived constructor");
 }
-void DerivedDestructor(HostObject) { Show("FixDerived destructor"); }
+void DerivedDestructor(HostObject) { Show("ModelDerived destructor"); }
 
 // A shared method: no object comes first.
 HostObject Make(int32_t count) {
-  HostObject o = host::PluginNewInstance("FixBase");
+  HostObject o = host::PluginNewInstance("ModelBase");
   if (o) Base(o)->count = count;
   return o;
 }
@@ -95,7 +95,7 @@ int32_t Returns257(HostObject);
 // registration, which a host reading records in place must notice.
 void Tamper(HostObject) { baseMethods[2].function = ROUTINE(Returns257); }
 
-HostObject Child(HostObject) { return host::PluginNewInstance("FixDerived"); }
+HostObject Child(HostObject) { return host::PluginNewInstance("ModelDerived"); }
 double Ratio(HostObject o) { return Derived(o)->ratio; }
 bool InDebug(HostObject) { return host::REALInDebugMode(); }
 
@@ -168,7 +168,7 @@ PropertyDefinition baseProperties[] = {
     FIELD("Count", "Integer", BaseData, count, 4),
     FIELD("Name", "String", BaseData, name, 4),
     FIELD("Flag", "boolean", BaseData, flag, 4),
-    FIELD("Other", "FixBase", BaseData, other, 4),
+    FIELD("Other", "ModelBase", BaseData, other, 4),
     // Routines handed a param of their own, in an empty (not absent) group.
     {.group = "", .name = "Doubled", .type = "integer", .flags = 6, .getter = ROUTINE(GetDoubled),
      .setter = ROUTINE(SetDoubled), .param = 100},
@@ -184,13 +184,13 @@ MethodDefinition baseMethods[] = {
     METHOD("Echo(s as string) as string", Echo, 4),
     METHOD("Length(s as string) as integer", Length, 4),
     METHOD("Convert(s as string, encoding as integer) as string", Convert, 4),
-    METHOD("Child as FixDerived", Child, 4),
+    METHOD("Child as ModelDerived", Child, 4),
     METHOD("InDebug as boolean", InDebug, 4),
     METHOD("Tamper", Tamper, 4),
 };
 
 MethodDefinition baseShared[] = {
-    METHOD("Make(count as integer) as FixBase", Make, 4),
+    METHOD("Make(count as integer) as ModelBase", Make, 4),
 };
 
 MethodDefinition derivedMethods[] = {
@@ -218,11 +218,11 @@ MethodDefinition moduleMethods[] = {
     METHOD("Twice(n as integer) as integer", Twice),
 };
 MethodDefinition globalMethods[] = {
-    METHOD("FixTriple(x as double) as double", Triple),
+    METHOD("ModelTriple(x as double) as double", Triple),
 };
 
 ClassDefinition baseClass{
-    .name = "FixBase",
+    .name = "ModelBase",
     .dataSize = sizeof(BaseData),
     .constructor = ROUTINE(BaseConstructor),
     .destructor = ROUTINE(BaseDestructor),
@@ -232,8 +232,8 @@ ClassDefinition baseClass{
     SHARED_METHOD_LIST(baseShared),
 };
 ClassDefinition derivedClass{
-    .name = "FixDerived",
-    .superName = "FixBase",
+    .name = "ModelDerived",
+    .superName = "ModelBase",
     .dataSize = sizeof(DerivedData),
     .constructor = ROUTINE(DerivedConstructor),
     .destructor = ROUTINE(DerivedDestructor),
@@ -243,7 +243,7 @@ ClassDefinition derivedClass{
 ClassDefinition pictureExtension{.name = "Picture", METHOD_LIST(pictureMethods)};
 ClassDefinition windowExtension{.name = "window", METHOD_LIST(windowMethods)};
 ClassDefinition folderExtension{.name = "folderitem", METHOD_LIST(folderMethods)};
-ModuleDefinition fixModule{.name = "FixModule", METHOD_LIST(moduleMethods)};
+ModuleDefinition fixModule{.name = "ModelModule", METHOD_LIST(moduleMethods)};
 
 }  // namespace
 

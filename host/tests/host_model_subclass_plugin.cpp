@@ -1,5 +1,5 @@
 // host_model_subclass_plugin: a class whose superclass another plug-in registers
-// (FixBase of host_model_plugin), found by name across the loaded plug-ins.
+// (ModelBase of host_model_plugin), found by name across the loaded plug-ins.
 #include <cstring>
 
 #include "frame/plugin.h"
@@ -15,7 +15,8 @@ extern ClassDefinition subClass;
 
 void SubConstructor(HostObject o) {
   InstanceData<SubData>(subClass, o)->own = 99;
-  HostString s = BuildHostString("FixSub constructor", 18, kEncodingASCII);
+  const char text[] = "ModelSub constructor";
+  HostString s = BuildHostString(text, static_cast<int32_t>(std::strlen(text)), kEncodingASCII);
   host::RuntimeMsgBox(s);
   host::REALUnlockString(s);
 }
@@ -24,7 +25,7 @@ PropertyDefinition subProperties[] = {
     FIELD("Own", "integer", SubData, own),
 };
 
-ClassDefinition subClass{.name = "FixSub", .superName = "FixBase", .dataSize = sizeof(SubData),
+ClassDefinition subClass{.name = "ModelSub", .superName = "ModelBase", .dataSize = sizeof(SubData),
                          .constructor = ROUTINE(SubConstructor), PROPERTY_LIST(subProperties)};
 
 }  // namespace

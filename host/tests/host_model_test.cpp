@@ -47,9 +47,9 @@ TEST_F(HostModel, StringRecordHasTextAfterWordOneAndCountInWordThree) {
   EXPECT_EQ(words[3], bytes.size());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(words[1]) + 1, words[3]), bytes);
 
-  HostObject o = host->NewInstance("FixBase");
-  EXPECT_EQ(Call(o, "FixBase", "Length(s as string) as integer", {ref::Value::String(s)}).i, 8);
-  ref::Value echo = Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)});
+  HostObject o = host->NewInstance("ModelBase");
+  EXPECT_EQ(Call(o, "ModelBase", "Length(s as string) as integer", {ref::Value::String(s)}).i, 8);
+  ref::Value echo = Call(o, "ModelBase", "Echo(s as string) as string", {ref::Value::String(s)});
   EXPECT_EQ(host->Encoding(echo.str()), kEncodingUTF8);
   EXPECT_EQ(Text(echo), bytes) << "Echo read the string through its layout words";
   EXPECT_EQ(host->RefCount(s), 1) << "a string argument is borrowed";
@@ -82,10 +82,10 @@ TEST_F(HostModel, ConvertsBetweenEncodings) {
       {kEncodingNone, "abc", kEncodingUTF8, std::nullopt},
   };
   Start();
-  HostObject o = host->NewInstance("FixBase");
+  HostObject o = host->NewInstance("ModelBase");
   for (const Case& c : cases) {
     HostString s = host->NewString(c.bytes, c.from);
-    ref::Value out = Call(o, "FixBase", "Convert(s as string, encoding as integer) as string",
+    ref::Value out = Call(o, "ModelBase", "Convert(s as string, encoding as integer) as string",
                           {ref::Value::String(s), ref::Value::Int(static_cast<int32_t>(c.to))});
     std::string label = "from " + std::to_string(c.from) + " to " + std::to_string(c.to) +
                         " of \"" + c.bytes + "\"";
@@ -103,8 +103,8 @@ TEST_F(HostModel, ConvertsBetweenEncodings) {
 
 TEST_F(HostModel, InstanceDataLiesBehindTheHeaderAndSubclassDataAfterItsSuperclass) {
   Start();
-  const ref::Registration* base = host->FindClass("FixBase");
-  const ref::Registration* derived = host->FindClass("FixDerived");
+  const ref::Registration* base = host->FindClass("ModelBase");
+  const ref::Registration* derived = host->FindClass("ModelDerived");
   ASSERT_TRUE(base && derived);
   const auto* baseRecord = static_cast<const ClassDefinition*>(base->record);
   const auto* derivedRecord = static_cast<const ClassDefinition*>(derived->record);
@@ -112,51 +112,51 @@ TEST_F(HostModel, InstanceDataLiesBehindTheHeaderAndSubclassDataAfterItsSupercla
   EXPECT_EQ(baseRecord->dataOffset, base->dataOffset) << "word 4 of the record";
   EXPECT_GE(derivedRecord->dataOffset, baseRecord->dataOffset + baseRecord->dataSize);
 
-  HostObject o = host->NewInstance("FixDerived");
+  HostObject o = host->NewInstance("ModelDerived");
   auto* at = reinterpret_cast<uint8_t*>(o);
-  EXPECT_EQ(host->InstanceData(o, "FixBase"), at + baseRecord->dataOffset);
-  EXPECT_EQ(host->InstanceData(o, "FixDerived"), at + derivedRecord->dataOffset);
+  EXPECT_EQ(host->InstanceData(o, "ModelBase"), at + baseRecord->dataOffset);
+  EXPECT_EQ(host->InstanceData(o, "ModelDerived"), at + derivedRecord->dataOffset);
   // Both constructors wrote through their own record's word 4.
-  EXPECT_EQ(host->Get(o, "FixDerived", "Count").i, 7);
-  EXPECT_EQ(host->Get(o, "FixDerived", "Scale").d, 0.5);
-  EXPECT_EQ(Call(o, "FixDerived", "Ratio as double").d, 0.5);
+  EXPECT_EQ(host->Get(o, "ModelDerived", "Count").i, 7);
+  EXPECT_EQ(host->Get(o, "ModelDerived", "Scale").d, 0.5);
+  EXPECT_EQ(Call(o, "ModelDerived", "Ratio as double").d, 0.5);
   host->UnlockObject(o);
   host->ClearMessages();
 }
 
 TEST_F(HostModel, ConstructorsRunFromTheRootAndDestructorsBackUp) {
   Start();
-  HostObject o = host->NewInstance("FixDerived");
+  HostObject o = host->NewInstance("ModelDerived");
   EXPECT_EQ(host->Messages(),
-            (std::vector<std::string>{"FixBase constructor", "FixDerived constructor"}));
+            (std::vector<std::string>{"ModelBase constructor", "ModelDerived constructor"}));
   host->ClearMessages();
   host->LockObject(o);
   host->UnlockObject(o);
   EXPECT_TRUE(host->Messages().empty()) << "destructor ran before the last reference went";
   host->UnlockObject(o);
   EXPECT_EQ(host->Messages(),
-            (std::vector<std::string>{"FixDerived destructor", "FixBase destructor"}));
+            (std::vector<std::string>{"ModelDerived destructor", "ModelBase destructor"}));
   EXPECT_EQ(host->NewInstance("NoSuchXKZ"), nullptr);
   host->ClearMessages();
 }
 
 TEST_F(HostModel, DirectFieldsOfReferenceTypeHoldOneReference) {
   Start();
-  HostObject o = host->NewInstance("FixBase");
+  HostObject o = host->NewInstance("ModelBase");
   HostString first = host->NewString("first");
   HostString second = host->NewString("second");
-  host->Set(o, "FixBase", "Name", ref::Value::String(first));
+  host->Set(o, "ModelBase", "Name", ref::Value::String(first));
   EXPECT_EQ(host->RefCount(first), 2) << "the field takes a reference of its own";
-  ref::Value read = host->Get(o, "FixBase", "Name");
+  ref::Value read = host->Get(o, "ModelBase", "Name");
   EXPECT_EQ(read.str(), first);
   EXPECT_EQ(host->RefCount(first), 3) << "a field read hands the caller a reference";
   host->UnlockString(read.str());
-  host->Set(o, "FixBase", "Name", ref::Value::String(second));
+  host->Set(o, "ModelBase", "Name", ref::Value::String(second));
   EXPECT_EQ(host->RefCount(first), 1) << "the old value's reference is dropped";
   EXPECT_EQ(host->RefCount(second), 2);
 
-  HostObject other = host->NewInstance("FixBase");
-  host->Set(o, "FixBase", "Other", ref::Value::Object(other));
+  HostObject other = host->NewInstance("ModelBase");
+  host->Set(o, "ModelBase", "Other", ref::Value::Object(other));
   EXPECT_EQ(host->RefCount(other), 2);
   host->UnlockObject(o);  // its destructor drops Name but not Other
   EXPECT_EQ(host->RefCount(second), 1);
@@ -170,45 +170,45 @@ TEST_F(HostModel, DirectFieldsOfReferenceTypeHoldOneReference) {
 
 TEST_F(HostModel, DirectFieldsHaveTheirTypesWidthAndRoutinesGetTheirParameter) {
   Start();
-  HostObject o = host->NewInstance("FixBase");
-  uint8_t* data = host->InstanceData(o, "FixBase");
+  HostObject o = host->NewInstance("ModelBase");
+  uint8_t* data = host->InstanceData(o, "ModelBase");
   std::memset(data + 9, 0xEE, 3);
-  host->Set(o, "FixBase", "Flag", ref::Value::Bool(true));
+  host->Set(o, "ModelBase", "Flag", ref::Value::Bool(true));
   EXPECT_EQ(data[8], 1);
   EXPECT_EQ(data[9] & data[10] & data[11], 0xEE) << "a boolean field is one byte";
-  EXPECT_TRUE(host->Get(o, "FixBase", "Flag").i);
+  EXPECT_TRUE(host->Get(o, "ModelBase", "Flag").i);
   std::memset(data + 9, 0, 3);
 
-  host->Set(o, "FixBase", "Count", ref::Value::Int(-5));
+  host->Set(o, "ModelBase", "Count", ref::Value::Int(-5));
   int32_t count;
   std::memcpy(&count, data, 4);
   EXPECT_EQ(count, -5);
   // Getter (object, param) and setter (object, param, value) with param 100.
-  host->Set(o, "FixBase", "Doubled", ref::Value::Int(300));
-  EXPECT_EQ(host->Get(o, "FixBase", "Count").i, 200);
-  EXPECT_EQ(host->Get(o, "FixBase", "Doubled").i, 500);
+  host->Set(o, "ModelBase", "Doubled", ref::Value::Int(300));
+  EXPECT_EQ(host->Get(o, "ModelBase", "Count").i, 200);
+  EXPECT_EQ(host->Get(o, "ModelBase", "Doubled").i, 500);
   host->UnlockObject(o);
   host->ClearMessages();
 }
 
 TEST_F(HostModel, CallsPassEveryTypeTheWayCdeclDoes) {
   Start();
-  HostObject o = host->NewInstance("FixBase");
-  EXPECT_EQ(Call(o, "FixBase",
+  HostObject o = host->NewInstance("ModelBase");
+  EXPECT_EQ(Call(o, "ModelBase",
                  "Mix(a as integer,b as Double, c as SINGLE,d as boolean, e as color) as double",
                  {ref::Value::Int(1), ref::Value::Double(2.5), ref::Value::Single(0.25f),
                   ref::Value::Bool(true), ref::Value::Color(3)})
                 .d,
             31051.0);
-  EXPECT_EQ(Call(o, "FixBase", "Half(x as single) as single", {ref::Value::Single(3.0f)}).d, 1.5);
-  EXPECT_FALSE(Call(o, "FixBase", "Low as boolean").i) << "0x100: only the low byte counts";
-  EXPECT_TRUE(Call(o, "FixBase", "LowSet as boolean").i);
-  EXPECT_EQ(static_cast<uint32_t>(Call(o, "FixBase", "Tint as color").i), 0xFF102030u);
-  EXPECT_EQ(Call(nullptr, "FixModule", "Twice(n as integer) as integer", {ref::Value::Int(21)}).i, 42);
-  EXPECT_EQ(Call(nullptr, "", "FixTriple(x as double) as double", {ref::Value::Double(1.5)}).d, 4.5);
+  EXPECT_EQ(Call(o, "ModelBase", "Half(x as single) as single", {ref::Value::Single(3.0f)}).d, 1.5);
+  EXPECT_FALSE(Call(o, "ModelBase", "Low as boolean").i) << "0x100: only the low byte counts";
+  EXPECT_TRUE(Call(o, "ModelBase", "LowSet as boolean").i);
+  EXPECT_EQ(static_cast<uint32_t>(Call(o, "ModelBase", "Tint as color").i), 0xFF102030u);
+  EXPECT_EQ(Call(nullptr, "ModelModule", "Twice(n as integer) as integer", {ref::Value::Int(21)}).i, 42);
+  EXPECT_EQ(Call(nullptr, "", "ModelTriple(x as double) as double", {ref::Value::Double(1.5)}).d, 4.5);
 
-  ref::Value child = Call(o, "FixBase", "Child as FixDerived");
-  EXPECT_EQ(host->ClassName(child.obj()), "FixDerived");
+  ref::Value child = Call(o, "ModelBase", "Child as ModelDerived");
+  EXPECT_EQ(host->ClassName(child.obj()), "ModelDerived");
   host->UnlockObject(child.obj());
 
   HostString old = host->NewString("old");
@@ -216,7 +216,7 @@ TEST_F(HostModel, CallsPassEveryTypeTheWayCdeclDoes) {
                              ref::Arg::ByRef(ref::Value::Int(41)),
                              ref::Arg::ByRef(ref::Value::Double(1.25)),
                              ref::Arg::ByRef(ref::Value::Bool(false))};
-  host->Call(o, "FixBase",
+  host->Call(o, "ModelBase",
              "Swap(byref s as string, byref n as integer, byref d as double, byref b as boolean)",
              args);
   // The routine dropped the variable's old string (its address may be reused).
@@ -243,15 +243,15 @@ TEST_F(HostModel, HostsBefore59ReadTwelveByteMethodRecords) {
     Start(options);
     std::string label = "version " + std::to_string(c.version) +
                         (c.withoutVersionEntry ? " without REALGetRBVersion" : "");
-    const ref::Registration* base = host->FindClass("FixBase");
+    const ref::Registration* base = host->FindClass("ModelBase");
     ASSERT_NE(base, nullptr) << label;
     ASSERT_EQ(base->methods.size(), 12u) << label;
     EXPECT_EQ(base->methods[1].declaration, "Half(x as single) as single") << label;
     for (const ref::MethodRecord& m : base->methods)
       EXPECT_EQ(m.flags, c.legacy ? std::nullopt : std::optional<uint32_t>(4))
           << label << ", " << m.declaration;
-    HostObject o = host->NewInstance("FixBase");
-    EXPECT_EQ(Call(o, "FixBase", "Half(x as single) as single", {ref::Value::Single(5.0f)}).d,
+    HostObject o = host->NewInstance("ModelBase");
+    EXPECT_EQ(Call(o, "ModelBase", "Half(x as single) as single", {ref::Value::Single(5.0f)}).d,
               2.5)
         << label;
     host->UnlockObject(o);
@@ -266,14 +266,14 @@ TEST_F(HostModel, SharedMethodsFromHost200604OnAndCalledWithoutAnObject) {
     ref::HostOptions options;
     options.version = version;
     Start(options);
-    const ref::Registration* base = host->FindClass("FixBase");
+    const ref::Registration* base = host->FindClass("ModelBase");
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->sharedMethods.size(), version >= 2006.04 ? 1u : 0u) << "version " << version;
     if (version >= 2006.04) {
-      ref::Value made = Call(nullptr, "FixBase", "Make(count as integer) as FixBase",
+      ref::Value made = Call(nullptr, "ModelBase", "Make(count as integer) as ModelBase",
                              {ref::Value::Int(12)});
       ASSERT_NE(made.obj(), nullptr);
-      EXPECT_EQ(host->Get(made.obj(), "FixBase", "Count").i, 12);
+      EXPECT_EQ(host->Get(made.obj(), "ModelBase", "Count").i, 12);
       host->UnlockObject(made.obj());
     }
     host->ClearMessages();
@@ -287,19 +287,19 @@ TEST_F(HostModel, FaultsWithheldEntriesAndDebugMode) {
   options.without = {"REALConvertString"};
   options.debugMode = true;
   Start(options);
-  HostObject o = host->NewInstance("FixBase");
+  HostObject o = host->NewInstance("ModelBase");
   HostString s = host->NewString("abc");
   int builds = host->CallCount("REALBuildString");
   host->FailOn("REALBuildString", 2);
-  EXPECT_EQ(Text(Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)})), "abc");
-  EXPECT_EQ(Text(Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)})), "(nil)")
+  EXPECT_EQ(Text(Call(o, "ModelBase", "Echo(s as string) as string", {ref::Value::String(s)})), "abc");
+  EXPECT_EQ(Text(Call(o, "ModelBase", "Echo(s as string) as string", {ref::Value::String(s)})), "(nil)")
       << "the second REALBuildString was to fail";
-  EXPECT_EQ(Text(Call(o, "FixBase", "Echo(s as string) as string", {ref::Value::String(s)})), "abc");
+  EXPECT_EQ(Text(Call(o, "ModelBase", "Echo(s as string) as string", {ref::Value::String(s)})), "abc");
   EXPECT_EQ(host->Resolve("REALConvertString"), nullptr);
-  EXPECT_EQ(Call(o, "FixBase", "Convert(s as string, encoding as integer) as string",
+  EXPECT_EQ(Call(o, "ModelBase", "Convert(s as string, encoding as integer) as string",
                  {ref::Value::String(s), ref::Value::Int(kEncodingUTF16)}).str(),
             nullptr);
-  EXPECT_TRUE(Call(o, "FixBase", "InDebug as boolean").i);
+  EXPECT_TRUE(Call(o, "ModelBase", "InDebug as boolean").i);
   EXPECT_EQ(host->CallCount("REALBuildString") - builds, 3);
   host->UnlockString(s);
   host->UnlockObject(o);
@@ -320,8 +320,8 @@ TEST_F(HostModel, AnEntryOutOfMemoryAnswersNil) {
 
 TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
   Start();
-  HostObject o = host->NewInstance("FixBase");
-  ref::Value child = Call(o, "FixBase", "Child as FixDerived");
+  HostObject o = host->NewInstance("ModelBase");
+  ref::Value child = Call(o, "ModelBase", "Child as ModelDerived");
   host->UnlockObject(o);
   EXPECT_EQ(host->Live().objects, 1) << "the child is still referenced";
   host->UnlockObject(child.obj());
@@ -331,17 +331,17 @@ TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
   EXPECT_EQ(host->Errors().size(), 1u) << "dropping an unknown object is noticed";
   host->ClearErrors();
 
-  o = host->NewInstance("FixBase");
-  Call(o, "FixBase", "Tamper");
-  EXPECT_FALSE(Call(o, "FixBase", "Low as boolean").i) << "called through a changed record";
+  o = host->NewInstance("ModelBase");
+  Call(o, "ModelBase", "Tamper");
+  EXPECT_FALSE(Call(o, "ModelBase", "Low as boolean").i) << "called through a changed record";
   ASSERT_EQ(host->Errors().size(), 1u);
   EXPECT_EQ(host->Errors()[0], "the record of \"Low as boolean\" changed after registration");
   host->ClearErrors();
   host->UnlockObject(o);
   // The next host loads the DLL afresh, records as shipped.
   Start();
-  o = host->NewInstance("FixBase");
-  EXPECT_FALSE(Call(o, "FixBase", "Low as boolean").i);
+  o = host->NewInstance("ModelBase");
+  EXPECT_FALSE(Call(o, "ModelBase", "Low as boolean").i);
   EXPECT_TRUE(host->Errors().empty()) << "the DLL was not unloaded with its host";
   host->UnlockObject(o);
   host->ClearMessages();
@@ -570,20 +570,20 @@ TEST(HostLoad, ASuperclassIsFoundAmongTheClassesOfEveryLoadedPlugin) {
   {
     ref::Host alone;
     EXPECT_FALSE(alone.Load(sub, &error));
-    EXPECT_NE(error.find("superclass \"FixBase\" is not registered"), std::string::npos) << error;
+    EXPECT_NE(error.find("superclass \"ModelBase\" is not registered"), std::string::npos) << error;
   }
   ref::Host host;
   ASSERT_TRUE(host.Load(ref::WindowsPath(kPlugin), &error)) << error;
   ASSERT_TRUE(host.Load(sub, &error)) << error;
-  const ref::Registration* base = host.FindClass("FixBase");
-  const ref::Registration* derived = host.FindClass("FixSub");
+  const ref::Registration* base = host.FindClass("ModelBase");
+  const ref::Registration* derived = host.FindClass("ModelSub");
   ASSERT_TRUE(base && derived);
   EXPECT_EQ(derived->plugin, "host_model_subclass_plugin.dll");
   EXPECT_GE(derived->dataOffset, base->dataOffset + base->dataSize);
-  HostObject o = host.NewInstance("FixSub");
-  EXPECT_EQ(host.Messages(), (std::vector<std::string>{"FixBase constructor", "FixSub constructor"}));
-  EXPECT_EQ(host.Get(o, "FixSub", "Count").i, 7) << "inherited from the other plug-in's class";
-  EXPECT_EQ(host.Get(o, "FixSub", "Own").i, 99);
+  HostObject o = host.NewInstance("ModelSub");
+  EXPECT_EQ(host.Messages(), (std::vector<std::string>{"ModelBase constructor", "ModelSub constructor"}));
+  EXPECT_EQ(host.Get(o, "ModelSub", "Count").i, 7) << "inherited from the other plug-in's class";
+  EXPECT_EQ(host.Get(o, "ModelSub", "Own").i, 99);
   host.UnlockObject(o);
   EXPECT_EQ(host.Live(), ref::LiveCounts());
   EXPECT_TRUE(host.Errors().empty());

@@ -34,11 +34,11 @@ MethodDefinition sharedMethods[] = {
     METHOD("Nothing as string", ReturnsNil),
 };
 
-ClassDefinition fixtureClass{.name = "FrameFixtureXKZ", .dataSize = 8, METHOD_LIST(classMethods),
+ClassDefinition pluginClass{.name = "FramePluginXKZ", .dataSize = 8, METHOD_LIST(classMethods),
                              SHARED_METHOD_LIST(sharedMethods)};
 
 MethodDefinition extensionMethods[] = {
-    METHOD("FixtureWidthXKZ(p as picture) as integer", WidthOf),
+    METHOD("PluginWidthXKZ(p as picture) as integer", WidthOf),
 };
 ClassDefinition extension{.name = "application", METHOD_LIST(extensionMethods)};
 
@@ -50,15 +50,15 @@ MethodDefinition moduleMethods[] = {
 ModuleDefinition module{.name = "FrameModuleXKZ", METHOD_LIST(moduleMethods)};
 
 MethodDefinition globals[] = {
-    METHOD("FixtureInDebugModeXKZ as boolean", InDebugMode),
-    METHOD("FixtureByteCountXKZ(s as string) as integer", ByteCount),
-    METHOD("FixtureFirstByteXKZ(s as string) as integer", FirstByte),
+    METHOD("PluginInDebugModeXKZ as boolean", InDebugMode),
+    METHOD("PluginByteCountXKZ(s as string) as integer", ByteCount),
+    METHOD("PluginFirstByteXKZ(s as string) as integer", FirstByte),
 };
 
 }  // namespace
 
 void PluginEntry() {
-  RegisterClassForHost(&fixtureClass);
+  RegisterClassForHost(&pluginClass);
   PluginRegisterClassExtension(&extension);
   PluginRegisterModule(&module);
   RegisterGlobalMethods(globals);

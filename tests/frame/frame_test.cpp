@@ -38,7 +38,7 @@ TEST(Frame, HostWithoutRegisterPluginVersionStillGetsRecords) {
   Loaded loaded(options);
   EXPECT_FALSE(loaded.host.InterfaceVersion().has_value());
   EXPECT_NE(Find(loaded.host, "PluginRegisterModule", "FrameModuleXKZ"), nullptr);
-  EXPECT_NE(Find(loaded.host, "PluginRegisterClass", "FrameFixtureXKZ"), nullptr);
+  EXPECT_NE(Find(loaded.host, "PluginRegisterClass", "FramePluginXKZ"), nullptr);
 }
 
 // Word i of the method list as the host was handed it.
@@ -70,7 +70,7 @@ TEST_P(FrameVersions, MethodRecordsAndSharedMethodsFollowTheHostVersion) {
   ref::Host& host = loaded.host;
 
   const ref::Registration* module = Find(host, "PluginRegisterModule", "FrameModuleXKZ");
-  const ref::Registration* cls = Find(host, "PluginRegisterClass", "FrameFixtureXKZ");
+  const ref::Registration* cls = Find(host, "PluginRegisterClass", "FramePluginXKZ");
   const ref::Registration* ext = Find(host, "PluginRegisterClassExtension", "application");
   ASSERT_TRUE(module && cls && ext);
   for (const ref::Registration* r : {module, cls, ext}) {
@@ -98,23 +98,23 @@ TEST_P(FrameVersions, MethodRecordsAndSharedMethodsFollowTheHostVersion) {
     EXPECT_EQ(regs[at + 1].entry, "PluginRegisterMethod");
     ASSERT_EQ(regs[at + 1].methods.size(), 1u);
     EXPECT_EQ(regs[at + 1].methods[0].declaration,
-              "FrameFixtureXKZ_Answer(value as integer) as integer");
+              "FramePluginXKZ_Answer(value as integer) as integer");
     EXPECT_EQ(regs[at + 1].methods[0].setter, nullptr);
-    EXPECT_EQ(regs[at + 2].methods[0].declaration, "FrameFixtureXKZ_Nothing as string");
+    EXPECT_EQ(regs[at + 2].methods[0].declaration, "FramePluginXKZ_Nothing as string");
     std::vector<ref::Arg> args = {ref::Value::Int(7)};
-    EXPECT_EQ(host.Call(nullptr, "", "FrameFixtureXKZ_Answer(value as integer) as integer", args).i,
+    EXPECT_EQ(host.Call(nullptr, "", "FramePluginXKZ_Answer(value as integer) as integer", args).i,
               42);
   } else {
     ASSERT_EQ(cls->sharedMethods.size(), 2u);
     EXPECT_EQ(cls->sharedMethods[0].declaration, "Answer(value as integer) as integer");
     EXPECT_NE(cls->sharedMethods[0].setter, nullptr);
-    EXPECT_EQ(host.FindMethod("", "FrameFixtureXKZ_Answer(value as integer) as integer"), nullptr);
+    EXPECT_EQ(host.FindMethod("", "FramePluginXKZ_Answer(value as integer) as integer"), nullptr);
   }
 
   std::vector<ref::Arg> args = {ref::Value::Int(21)};
-  HostObject object = host.NewInstance("FrameFixtureXKZ");
+  HostObject object = host.NewInstance("FramePluginXKZ");
   ASSERT_NE(object, nullptr);
-  EXPECT_EQ(host.Call(object, "FrameFixtureXKZ", "Twice(value as integer) as integer", args).i, 42);
+  EXPECT_EQ(host.Call(object, "FramePluginXKZ", "Twice(value as integer) as integer", args).i, 42);
   host.UnlockObject(object);
 }
 
@@ -133,7 +133,7 @@ TEST(Frame, EntryMissingAtFirstCallIsFoundLater) {
   options.debugMode = true;
   Loaded loaded(options);
   ref::Host& host = loaded.host;
-  const std::string decl = "FixtureInDebugModeXKZ as boolean";
+  const std::string decl = "PluginInDebugModeXKZ as boolean";
   host.Withhold("REALInDebugMode");
   EXPECT_FALSE(host.Call(nullptr, "", decl).i);
   host.Provide("REALInDebugMode");
@@ -185,8 +185,8 @@ TEST(FrameValues, StringBytesReadThroughTheHostLayout) {
   } cases[] = {{text, 6, 'h'}, {nullptr, 0, -1}};
   for (const Case& c : cases) {
     std::vector<ref::Arg> args = {ref::Value::String(c.string)};
-    EXPECT_EQ(host.Call(nullptr, "", "FixtureByteCountXKZ(s as string) as integer", args).i, c.count);
-    EXPECT_EQ(host.Call(nullptr, "", "FixtureFirstByteXKZ(s as string) as integer", args).i, c.first);
+    EXPECT_EQ(host.Call(nullptr, "", "PluginByteCountXKZ(s as string) as integer", args).i, c.count);
+    EXPECT_EQ(host.Call(nullptr, "", "PluginFirstByteXKZ(s as string) as integer", args).i, c.first);
   }
   host.UnlockString(text);
 }
@@ -196,7 +196,7 @@ TEST(FrameValues, IntegerPropertyIsZeroWhenItCannotBeRead) {
   ref::Host& host = loaded.host;
   HostObject app = host.Application();
   HostPicture picture = host.NewPicture(4, 3);
-  const std::string decl = "FixtureWidthXKZ(p as picture) as integer";
+  const std::string decl = "PluginWidthXKZ(p as picture) as integer";
   std::vector<ref::Arg> withPicture = {ref::Value::Object(picture)};
   std::vector<ref::Arg> withNil = {ref::Value::Nil()};
   EXPECT_EQ(host.Call(app, "application", decl, withPicture).i, 4);
