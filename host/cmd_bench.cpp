@@ -22,7 +22,6 @@ struct BenchOptions {
   int32_t repeat = 7;
   double angle = 30.0;
   int32_t threads = 0;  // GYRE_THREADS for the run; 0: the plug-in's own choice
-  bool threadsGiven = false;
 };
 
 double Now() {
@@ -63,7 +62,7 @@ void Run(const BenchOptions& o) {
   if (!ref::PictureFits(o.width, o.height))
     Fail("--width and --height: " + ref::TooLargeText(o.width, o.height));
   const std::string size = ref::SizeText(o.width, o.height);
-  if (o.threadsGiven) SetEnvironmentVariableA("GYRE_THREADS", std::to_string(o.threads).c_str());
+  if (o.threads > 0) SetEnvironmentVariableA("GYRE_THREADS", std::to_string(o.threads).c_str());
   StartedHost started = StartHost(o.setup, o.plugin);
   ref::Host& host = *started.host;
   // Every new-picture and in-place member; RotateXKZ runs at --angle.
@@ -124,13 +123,10 @@ void AddBenchCommand(CLI::App& app) {
                    "picture height (4096)");
   AddIntegerOption(command, "--repeat", &o->repeat, 1, 1000000, "runs per operation (7)");
   AddNumberOption(command, "--angle", &o->angle, "RotateXKZ: degrees (30)");
-  CLI::Option* threads = AddIntegerOption(command, "--threads", &o->threads, 1, gyre::kMostThreads,
-      "threads for Gyre, by GYRE_THREADS (the plug-in's own choice)");
+  AddIntegerOption(command, "--threads", &o->threads, 1, gyre::kMostThreads,
+                   "threads for Gyre, by GYRE_THREADS (the plug-in's own choice)");
   AddHostOptions(command, &o->setup);
-  command->callback([o, threads] {
-    o->threadsGiven = threads->count() > 0;
-    Run(*o);
-  });
+  command->callback([o] { Run(*o); });
 }
 
 }  // namespace plughost
