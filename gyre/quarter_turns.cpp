@@ -113,11 +113,7 @@ bool Turn(const PixelBuffer& src, const PixelBuffer& out, Workers& workers) {
   const size_t kBuffer = sizeof(uint32_t) * kTurnRows * kTurnColumns;
   int32_t threads = workers.ThreadsFor(int64_t(src.width) * src.height);
   // 128 KB each: more than the stack of every host thread should be asked for.
-  void* buffers = GlobalAlloc(GMEM_FIXED, kBuffer * threads);
-  if (buffers == nullptr && threads > 1) {
-    threads = 1;
-    buffers = GlobalAlloc(GMEM_FIXED, kBuffer);
-  }
+  void* buffers = ScratchFor(kBuffer, &threads);
   if (buffers == nullptr) return false;
   const Bands bands(src.width, threads, 4);
   workers.Run(bands.count, threads, [&](int32_t band, int32_t slot) {

@@ -328,11 +328,7 @@ bool VerticalShear(const PixelBuffer& src, const PixelBuffer& out, const LineShi
   background &= kColourMask;
   int32_t threads = workers.ThreadsFor(int64_t(out.width) * out.height);
   // Too large for the stack of every host thread.
-  void* state = GlobalAlloc(GMEM_FIXED, sizeof(ColumnBand) * threads);
-  if (state == nullptr && threads > 1) {
-    threads = 1;
-    state = GlobalAlloc(GMEM_FIXED, sizeof(ColumnBand));
-  }
+  void* state = ScratchFor(sizeof(ColumnBand), &threads);
   if (state == nullptr) return false;
   const Bands bands(src.width, threads, 16, kBand);
   workers.Run(bands.count, threads, [&](int32_t band, int32_t slot) {

@@ -121,6 +121,15 @@ void Workers::RunBands(int32_t bands, int32_t threads, BandCall call, const void
   WaitForMultipleObjects(static_cast<DWORD>(helpers), done, TRUE, INFINITE);
 }
 
+void* ScratchFor(size_t each, int32_t* threads) {
+  void* memory = GlobalAlloc(GMEM_FIXED, each * static_cast<size_t>(*threads));
+  if (memory == nullptr && *threads > 1) {
+    *threads = 1;
+    memory = GlobalAlloc(GMEM_FIXED, each);
+  }
+  return memory;
+}
+
 Bands::Bands(int32_t lines_, int32_t threads, int32_t step, int32_t most) : lines(lines_) {
   const int32_t kBandsPerThread = 4;
   int32_t wanted = threads <= 1 ? 1 : threads * kBandsPerThread;

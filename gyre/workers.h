@@ -65,6 +65,11 @@ class Workers {
   Worker workers_[gyre::kMostThreads - 1];
 };
 
+// Working memory of `each` bytes for every one of *threads threads, slot
+// after slot; when that much cannot be had, for one thread alone (*threads
+// becomes 1). Null when not even that; given back with GlobalFree.
+void* ScratchFor(size_t each, int32_t* threads);
+
 // A run of lines (rows, or columns) cut into bands for the workers: about
 // four bands per thread, so that a thread slowed by others' work does not
 // hold the rest up; each band a multiple of `step` lines and at most `most`
