@@ -15,18 +15,18 @@ const int64_t kPixelsPerThread = 1;
 const int64_t kPixelsPerThread = 1 << 20;
 #endif
 
-[[maybe_unused]] const SIZE_T kWorkerStack = 256 * 1024;  // reserved, not committed
+const SIZE_T kWorkerStack = 256 * 1024;  // reserved, not committed
 
-HANDLE StartThread(LPTHREAD_START_ROUTINE main, void* argument) {
+// `made`: the threads this call's workers already have.
+HANDLE StartThread(LPTHREAD_START_ROUTINE main, void* argument, int32_t made) {
 #ifdef GYRE_THREADS_FAIL
-  // Test builds: as when the system can make no more threads.
-  (void)main;
-  (void)argument;
-  return nullptr;
-#else
+  // Test builds: as when the system can make no more threads, once a call
+  // has GYRE_THREADS_FAIL of them.
+  if (made >= GYRE_THREADS_FAIL) return nullptr;
+#endif
+  (void)made;
   return CreateThread(nullptr, kWorkerStack, main, argument, STACK_SIZE_PARAM_IS_A_RESERVATION,
                       nullptr);
-#endif
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ bool Workers::MakeWorker() {
   w.slot = made_ + 1;
   w.go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   w.done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  w.thread = w.go != nullptr && w.done != nullptr ? StartThread(&WorkerMain, &w) : nullptr;
+  w.thread = w.go != nullptr && w.done != nullptr ? StartThread(&WorkerMain, &w, made_) : nullptr;
   if (w.thread == nullptr) {
     if (w.go != nullptr) CloseHandle(w.go);
     if (w.done != nullptr) CloseHandle(w.done);

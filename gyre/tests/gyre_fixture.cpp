@@ -58,7 +58,8 @@ void PrintTo(const GyreBuild& build, std::ostream* out) {
 }
 
 const GyreBuild kThreadBuilds[] = {{"gyre", 0},       {"gyre_split", 1}, {"gyre_split", 2},
-                                   {"gyre_split", 3}, {"gyre_split", 12}, {"gyre_nothreads", 4}};
+                                   {"gyre_split", 3}, {"gyre_split", 12}, {"gyre_nothreads", 4},
+                                   {"gyre_twothreads", 5}};
 
 INSTANTIATE_TEST_SUITE_P(Builds, GyreThreadsTest, ::testing::ValuesIn(kThreadBuilds),
                          [](const ::testing::TestParamInfo<GyreBuild>& info) {

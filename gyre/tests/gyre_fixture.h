@@ -33,7 +33,8 @@ const char* FormatName(ref::PictureFormat format);
 struct GyreBuild {
   const char* dll;  // gyre (shipped), or a test build: gyre_split splits every
                     // picture into bands, however small; gyre_nothreads does
-                    // too, but can make no thread
+                    // too, but can make no thread; gyre_twothreads no more
+                    // than two for a call
   int32_t threads;  // GYRE_THREADS; 0 leaves it unset: the plug-in's own choice
 };
 void PrintTo(const GyreBuild& build, std::ostream* out);
@@ -66,7 +67,8 @@ class GyreTest : public PluginHostTest {
 // Each test of this fixture runs on every build and thread count of
 // kThreadBuilds, which must all give the same pixels: one thread, two, a
 // count that divides few of the pictures' sides, more threads than the small
-// pictures have rows, and threads that cannot be made.
+// pictures have rows, and threads that cannot be made: none of them, or
+// only some.
 class GyreThreadsTest : public GyreTest, public ::testing::WithParamInterface<GyreBuild> {
  protected:
   GyreThreadsTest() : GyreTest(GetParam()) {}
