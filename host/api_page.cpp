@@ -497,8 +497,9 @@ Value Sample(Host& host, Type type, const std::string& typeName) {
     case Type::String:
       return Value::String(host.NewString(kSampleText));
     case Type::Object: {
-      if (host.FindClass(typeName) == nullptr) return Value();
-      HostObject o = host.NewInstance(typeName);
+      // A registered class, else a host class such as folderitem.
+      HostObject o = host.FindClass(typeName) != nullptr ? host.NewInstance(typeName)
+                                                         : ExtensionReceiver(host, typeName);
       return o ? Value::Object(o) : Value();
     }
     default:

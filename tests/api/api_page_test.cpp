@@ -204,6 +204,9 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
        "nothing.\n"},
       {"orchard.dll",
        "- `AlternateTitleXKZ as string` (assignable): answers `Nil`; assigning changes nothing.\n"},
+      {"casement.dll",
+       "- `WindowProxyIconFileXKZ as folderitem` (assignable): answers `Nil`; assigning changes "
+       "nothing.\n"},
   };
   std::map<std::string, std::string> pages;
   for (const char* plugin :
