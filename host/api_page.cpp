@@ -833,7 +833,8 @@ class PageWriter {
     switch (o.kind) {
       case OwnerKind::Class:
         out_ << "Class. Super-class: " << (r->super ? Code(*r->super) : std::string("none"))
-             << ". Instance data: " << r->dataSize << " bytes.\n\n";
+             << ". Instance data: " << r->dataSize << (r->dataSize == 1 ? " byte" : " bytes")
+             << ".\n\n";
         break;
       case OwnerKind::Extension:
         out_ << "Members added to the host's " << Code(r->name) << " class.\n\n";
