@@ -393,13 +393,13 @@ std::string JsonValueText(const nlohmann::json& v) {
   if (v.is_object() && v.contains("hex")) {
     // Raw bytes (no text encoding) as hex, texts quoted.
     if (v.value("encoding", 0) == 0xFFFF) {
-      std::string hex = v["hex"].get<std::string>(), bytes;
+      std::string hex = v.at("hex").get<std::string>(), bytes;
       for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes += (i ? " " : "") + std::string(1, static_cast<char>(std::toupper(hex[i]))) +
                  static_cast<char>(std::toupper(hex[i + 1]));
       return "bytes " + bytes;
     }
-    std::string text = v["text"].get<std::string>(), escaped;
+    std::string text = v.at("text").get<std::string>(), escaped;
     for (char c : text) escaped += c == '|' ? std::string("\\|") : std::string(1, c);
     return "\"" + escaped + "\"";
   }
@@ -413,10 +413,12 @@ bool ReportsText(const std::string& path, std::string* out, std::string* error) 
     *error = "cannot read " + path;
     return false;
   }
+  const std::string malformed =
+      path + ": not a {\"versions\": [{\"mode\": ..., \"report\": ...}]} document";
   nlohmann::json doc = nlohmann::json::parse(content, nullptr, false);
   if (doc.is_discarded() || !doc.contains("versions") || !doc["versions"].is_array() ||
       doc["versions"].empty()) {
-    *error = path + ": not a {\"versions\": [{\"mode\": ..., \"report\": ...}]} document";
+    *error = malformed;
     return false;
   }
   // Members in the first report's order; owner null (global methods) left
@@ -424,14 +426,19 @@ bool ReportsText(const std::string& path, std::string* out, std::string* error) 
   std::vector<std::string> members;
   std::vector<std::string> modes;
   std::map<std::string, std::vector<std::string>> answers;
-  for (const nlohmann::json& version : doc["versions"]) {
-    modes.push_back(version.value("mode", "?"));
-    for (const nlohmann::json& r : version["report"]["results"]) {
-      if (r["owner"].is_null()) continue;
-      std::string member = r["member"].get<std::string>();
-      if (!answers.count(member)) members.push_back(member);
-      answers[member].push_back(JsonValueText(r["result"].value("value", nlohmann::json())));
+  try {
+    for (const nlohmann::json& version : doc["versions"]) {
+      modes.push_back(version.value("mode", "?"));
+      for (const nlohmann::json& r : version.at("report").at("results")) {
+        if (r.at("owner").is_null()) continue;
+        std::string member = r.at("member").get<std::string>();
+        if (!answers.count(member)) members.push_back(member);
+        answers[member].push_back(JsonValueText(r.at("result").value("value", nlohmann::json())));
+      }
     }
+  } catch (const nlohmann::json::exception&) {  // a field missing or of another type
+    *error = malformed;
+    return false;
   }
   std::vector<std::string> same, varying;
   for (const std::string& m : members) {
@@ -497,8 +504,9 @@ Value Sample(Host& host, Type type, const std::string& typeName) {
     case Type::String:
       return Value::String(host.NewString(kSampleText));
     case Type::Object: {
-      if (host.FindClass(typeName) == nullptr) return Value();
-      HostObject o = host.NewInstance(typeName);
+      // A registered class, else a host class such as folderitem.
+      HostObject o = host.FindClass(typeName) != nullptr ? host.NewInstance(typeName)
+                                                         : ExtensionReceiver(host, typeName);
       return o ? Value::Object(o) : Value();
     }
     default:
@@ -832,7 +840,8 @@ class PageWriter {
     switch (o.kind) {
       case OwnerKind::Class:
         out_ << "Class. Super-class: " << (r->super ? Code(*r->super) : std::string("none"))
-             << ". Instance data: " << r->dataSize << " bytes.\n\n";
+             << ". Instance data: " << r->dataSize << (r->dataSize == 1 ? " byte" : " bytes")
+             << ".\n\n";
         break;
       case OwnerKind::Extension:
         out_ << "Members added to the host's " << Code(r->name) << " class.\n\n";

@@ -64,6 +64,7 @@ struct Refusal {
   std::string description;
   std::map<std::string, std::string> examples;  // file name in examples/veil -> text
   const char* message;                          // part of the one-line message
+  std::string reports = "";                     // reports.json beside the descriptions
 };
 
 TEST(ApiPage, RefusesDescriptionsThatDisagreeWithTheRecords) {
@@ -102,12 +103,20 @@ TEST(ApiPage, RefusesDescriptionsThatDisagreeWithTheRecords) {
        kVeil,
        {{"shown.bas", "' plugins: veil\n' Output:\n' 1\nPrint 1\n"}},
        "shown.bas:4: only output lines (' TEXT) may follow \"' Output:\""},
+      {"captured reports without their results",
+       Replaced(kVeil, "Intro.", "{{windows-reports reports.json}}"), shown,
+       "reports.json: not a {\"versions\": ", R"({"versions": [{"mode": "win7"}]})"},
+      {"a captured answer without its member's name",
+       Replaced(kVeil, "Intro.", "{{windows-reports reports.json}}"), shown,
+       "reports.json: not a {\"versions\": ",
+       R"({"versions": [{"mode": "win7", "report": {"results": [{"owner": "M"}]}}]})"},
   };
   int n = 0;
   for (const Refusal& c : cases) {
     SourceFolder folder("refusal" + std::to_string(++n));
     folder.Write("veil.md", c.description);
     for (const auto& [name, text] : c.examples) folder.Write("examples/veil/" + name, text);
+    if (!c.reports.empty()) folder.Write("reports.json", c.reports);
     ref::Host host;
     LoadedHost(host, "veil.dll");
     std::string page, error;
@@ -204,6 +213,9 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
        "nothing.\n"},
       {"orchard.dll",
        "- `AlternateTitleXKZ as string` (assignable): answers `Nil`; assigning changes nothing.\n"},
+      {"casement.dll",
+       "- `WindowProxyIconFileXKZ as folderitem` (assignable): answers `Nil`; assigning changes "
+       "nothing.\n"},
   };
   std::map<std::string, std::string> pages;
   for (const char* plugin :
