@@ -122,6 +122,7 @@ check bmp_device 1 "zero.bmp is not a regular file" picture "$gyre" Rotate90XKZ 
 check bmp_pipe 1 "pipe.bmp is not a regular file" picture "$gyre" Rotate90XKZ pipe.bmp out.bmp
 check bmp_folder 1 "(cannot open folder.bmp: .*|folder.bmp is not a regular file)" picture "$gyre" Rotate90XKZ folder.bmp out.bmp
 check bmp_missing 1 "cannot open missing.bmp: no such file \\(Windows error 2\\)" picture "$gyre" Rotate90XKZ missing.bmp out.bmp
+check input_name_line_break 1 "cannot open a b.bmp: .+" picture "$gyre" Rotate90XKZ $'a\nb.bmp' out.bmp
 check gif_input 1 "in.gif: picture files are .bmp or .png" picture "$gyre" Rotate90XKZ in.gif out.bmp
 check png_cut 1 "cut.png cannot be decoded: it is cut short \\(no IEND chunk at its end; .+\\)" picture "$gyre" Rotate90XKZ cut.png out.png
 check png_text 1 "text.png is not a PNG file" picture "$gyre" Rotate90XKZ text.png out.png
