@@ -358,6 +358,9 @@ bool DecodePng(const std::string& path, std::vector<uint8_t>& file, RowSink& sin
   const uint32_t claimedWidth = Big32(&file[16]), claimedHeight = Big32(&file[20]);
   const uint32_t depth = file[24], colourType = file[25];
   const uint32_t channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  if (claimedWidth == 0 || claimedHeight == 0)
+    return error->Set(FileProblem::BadInput, path + ": width and height must be positive, not " +
+                                                 SizeText(claimedWidth, claimedHeight));
   if (!PictureFits(claimedWidth, claimedHeight))
     return error->Set(FileProblem::BadInput, path + ": " + TooLargeText(claimedWidth, claimedHeight));
   int width = static_cast<int>(claimedWidth), height = static_cast<int>(claimedHeight), n = 0;
@@ -368,8 +371,7 @@ bool DecodePng(const std::string& path, std::vector<uint8_t>& file, RowSink& sin
     return error->Set(FileProblem::BadInput, path + " claims " + SizeText(width, height) +
                                                  ", more than its " + std::to_string(file.size()) +
                                                  " bytes can hold");
-  if (file.size() > 0x7FFFFFFF)
-    return error->Set(FileProblem::BadInput, path + " is larger than the image library reads");
+  static_assert(kMaxPictureFileBytes <= 0x7FFFFFFF, "the image library counts bytes in int");
   const int length = static_cast<int>(file.size());
   std::unique_ptr<stbi_uc, void (*)(void*)> rgb(
       stbi_load_from_memory(file.data(), length, &width, &height, &n, 3), stbi_image_free);

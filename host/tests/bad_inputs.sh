@@ -100,6 +100,7 @@ echo "not a picture" >text.png
 patched "$png" claims20000.png 16 $(be32 20000) $(be32 20000)
 patched "$png" wide.png 16 $(be32 100000) $(be32 4)
 patched "$png" claims16.png 16 $(be32 16) $(be32 16)
+patched "$png" zero-wide.png 16 $(be32 0)
 { bmp_header 64 64; head -c 16384 /dev/urandom; } >noise64.bmp
 
 R="RotateXKZ $grid out.bmp"
@@ -129,6 +130,7 @@ check png_text 1 "text.png is not a PNG file" picture "$gyre" Rotate90XKZ text.p
 check png_claims_20000 1 "claims20000.png claims 20000 x 20000, more than its 155 bytes can hold" picture "$gyre" Rotate90XKZ claims20000.png out.png
 check png_too_wide 1 "wide.png: 100000 x 4 is larger than the host makes .*" picture "$gyre" Rotate90XKZ wide.png out.png
 check png_claims_16 1 "claims16.png cannot be decoded: .+" picture "$gyre" Rotate90XKZ claims16.png out.png
+check png_zero_width 1 "zero-wide.png: width and height must be positive, not 0 x 4" picture "$gyre" Rotate90XKZ zero-wide.png out.png
 
 check output_folder_missing 1 "cannot write $scratch/no/such/out.bmp: no such folder \\(Windows error 3\\)" picture "$gyre" Rotate90XKZ "$grid" "$scratch/no/such/out.bmp"
 mkdir -p folder-out.bmp
