@@ -569,33 +569,22 @@ bool WritePictureFile(Host& host, HostPicture picture, const std::string& path, 
   return Encode(path, rows, error);
 }
 
+// The same row copies as reading and writing a file, between an image and a picture.
 HostPicture NewPictureOf(Host& host, const StoredImage& image, PictureFormat format) {
-  HostPicture picture = host.NewPicture(image.width, image.height, format);
-  if (picture == nullptr) return nullptr;
-  const size_t bytesPerPixel = format == PictureFormat::Bits24 ? 3 : 4;
-  for (int32_t y = 0; y < image.height; ++y) {
-    uint8_t* row = host.StoredRow(picture, y);
-    const uint32_t* in = &image.pixels[static_cast<size_t>(y) * image.width];
-    if (bytesPerPixel == 4) {
-      std::memcpy(row, in, static_cast<size_t>(image.width) * 4);
-      continue;
-    }
-    for (int32_t x = 0; x < image.width; ++x) std::memcpy(row + 3 * x, &in[x], 3);
-  }
-  return picture;
+  PictureSink sink(host, format);
+  FileError unused;
+  if (!sink.Make(image.width, image.height, "", &unused)) return nullptr;
+  ImageSource rows(image);
+  for (int32_t y = 0; y < image.height; ++y) sink.Put(y, rows.Row(y));
+  return sink.Take();
 }
 
 StoredImage ImageOf(Host& host, HostPicture picture) {
-  StoredImage image;
-  image.width = host.PictureWidth(picture);
-  image.height = host.PictureHeight(picture);
-  image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
-  const size_t bytesPerPixel = host.Format(picture) == PictureFormat::Bits24 ? 3 : 4;
-  for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* row = host.StoredRow(picture, y);
-    uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width];
-    for (int32_t x = 0; x < image.width; ++x) std::memcpy(&out[x], row + bytesPerPixel * x, bytesPerPixel);
-  }
+  PictureSource rows(host, picture);
+  StoredImage image{rows.Width(), rows.Height(),
+                    std::vector<uint32_t>(static_cast<size_t>(rows.Width()) * rows.Height())};
+  ImageSink sink(&image);
+  for (int32_t y = 0; y < image.height; ++y) sink.Put(y, rows.Row(y));
   return image;
 }
 
