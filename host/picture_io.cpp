@@ -512,23 +512,26 @@ bool WritePng(const std::string& path, RowSource& rows, FileError* error) {
 // ---------------------------------------------------------------------------
 
 bool Decode(const std::string& path, RowSink& sink, FileError* error) {
-  bool bmp = EndsWith(path, ".bmp");
-  if (!bmp && !EndsWith(path, ".png"))
-    return error->Set(FileProblem::BadInput, path + ": picture files are .bmp or .png");
+  if (!IsPictureFileName(path, error)) return false;
   std::vector<uint8_t> file;
   if (!ReadWholeFile(path, kMaxPictureFileBytes, &file, error)) return false;
-  return bmp ? DecodeBmp(path, file, sink, error) : DecodePng(path, file, sink, error);
+  return EndsWith(path, ".bmp") ? DecodeBmp(path, file, sink, error)
+                                : DecodePng(path, file, sink, error);
 }
 
 bool Encode(const std::string& path, RowSource& rows, FileError* error) {
   if (rows.Width() <= 0 || rows.Height() <= 0)
     return error->Set(FileProblem::BadInput, "no picture to write to " + path);
-  if (EndsWith(path, ".bmp")) return WriteBmp(path, rows, error);
-  if (EndsWith(path, ".png")) return WritePng(path, rows, error);
-  return error->Set(FileProblem::BadInput, path + ": picture files are .bmp or .png");
+  if (!IsPictureFileName(path, error)) return false;
+  return EndsWith(path, ".bmp") ? WriteBmp(path, rows, error) : WritePng(path, rows, error);
 }
 
 }  // namespace
+
+bool IsPictureFileName(const std::string& path, FileError* error) {
+  if (EndsWith(path, ".bmp") || EndsWith(path, ".png")) return true;
+  return error->Set(FileProblem::BadInput, path + ": picture files are .bmp or .png");
+}
 
 bool ReadPictureFile(const std::string& path, StoredImage* image, FileError* error) {
   ImageSink sink(image);

@@ -136,6 +136,7 @@ check output_folder_missing 1 "cannot write $scratch/no/such/out.bmp: no such fo
 mkdir -p folder-out.bmp
 check output_is_folder 1 "cannot replace folder-out.bmp: .+" picture "$gyre" Rotate90XKZ "$grid" folder-out.bmp
 check output_type 1 "out.gif: picture files are .bmp or .png" picture "$gyre" Rotate90XKZ "$grid" out.gif
+check output_type_before_load 1 "out.gif: picture files are .bmp or .png" picture "$scratch/none.dll" Rotate90XKZ "$grid" out.gif
 fsize=8
 check full_disk_bmp 4 "not enough disk to write out.bmp \\(16438 bytes\\): .*" picture "$gyre" Rotate90XKZ noise64.bmp out.bmp
 check full_disk_png 4 "not enough disk to write out.png \\([0-9]+ bytes\\): .*" picture "$gyre" Rotate90XKZ noise64.bmp out.png
