@@ -42,9 +42,7 @@ void AddHostOptions(CLI::App* command, HostSetup* setup) {
   command->add_flag("--debug-mode", setup->debugMode, "REALInDebugMode answers true");
   command->add_option("--preload", setup->preload, "plug-in loaded into the same host first")
       ->allow_extra_args(false)
-      ->check([](const std::string& path) {
-        return path.empty() ? std::string("the value is empty; give a DLL") : std::string();
-      });
+      ->check(CheckNotEmpty("a DLL"));
   AddNumberOption(command, "--timeout", &setup->timeout,
                   "seconds a call into the plug-in may take (60; inf: no limit)", true);
 }

@@ -162,6 +162,9 @@ check member_unknown 1 "no Picture member named Rotate91XKZ" picture "$gyre" Rot
 check without_misspelt 1 "--without: no host entry is named 'REALGetRBVersoin'; the closest is REALGetRBVersion" describe "$gyre" --without REALGetRBVersoin
 check without_case 1 "--without: no host entry is named 'newpicture'; the closest is newPicture" describe "$gyre" --without newpicture
 check without_empty 1 "--without: the value is empty; give the name of a host entry" describe "$gyre" --without ''
+check preload_empty 1 "--preload: $empty a DLL" describe "$gyre" --preload ''
+check descriptions_empty 1 "--descriptions: $empty a folder" reference "$gyre" --descriptions ''
+check examples_empty 1 "--examples: $empty a folder" reference "$gyre" --examples ''
 check timeout_zero 1 "--timeout: '0' is not above 0" describe "$gyre" --timeout 0
 check command_unknown 1 "no command is named 'descibe'; give describe, probe, picture, bench, reference or run" descibe "$gyre"
 check option_unknown 1 ".*--frobnicate.*" describe "$gyre" --frobnicate
