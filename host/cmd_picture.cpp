@@ -70,6 +70,9 @@ void Run(const PictureOptions& o) {
     args.push_back(ref::Value::Int(o.height));
   }
   const ref::PictureFormat format = FormatFrom(o.format);
+  // Both names are checked before the work, not only when OUT is written.
+  ref::FileError error;
+  if (!ref::IsPictureFileName(o.in, &error) || !ref::IsPictureFileName(o.out, &error)) Fail(error);
 
   StartedHost started = StartHost(o.setup, o.plugin);
   ref::Host& host = *started.host;
@@ -77,7 +80,6 @@ void Run(const PictureOptions& o) {
     Fail(started.plugin + " registers no \"" + std::string(declaration) + "\" for Picture");
   // Alive from here on: the source picture, the result, and while a file is
   // read or written its bytes; nothing else of the picture's size.
-  ref::FileError error;
   HostPicture picture;
   {
     Step step("read " + o.in);

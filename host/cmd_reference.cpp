@@ -4,6 +4,7 @@
 
 #include "host/api_page.h"
 #include "host/commands.h"
+#include "host/options.h"
 
 namespace plughost {
 
@@ -14,9 +15,11 @@ void AddReferenceCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand("reference", "the API page of what a plug-in registers");
   command->add_option("plugin", *plugin, "plug-in DLL")->required();
   command->add_option("--descriptions", sources->descriptions,
-                      "folder of the hand-written descriptions (NAME.md for NAME.dll)");
+                      "folder of the hand-written descriptions (NAME.md for NAME.dll)")
+      ->check(CheckNotEmpty("a folder"));
   command->add_option("--examples", sources->examples,
-                      "folder of the example programs (NAME/*.bas for NAME.dll)");
+                      "folder of the example programs (NAME/*.bas for NAME.dll)")
+      ->check(CheckNotEmpty("a folder"));
   AddHostOptions(command, setup.get());
   command->callback([setup, plugin, sources] {
     StartedHost started = StartHost(*setup, *plugin);

@@ -115,6 +115,12 @@ std::string CheckEntryName(const std::string& text) {
   return "no host entry is named " + Quoted(text) + "; the closest is " + closest;
 }
 
+std::function<std::string(const std::string&)> CheckNotEmpty(const std::string& what) {
+  return [what](const std::string& text) {
+    return text.empty() ? "the value is empty; give " + what : std::string();
+  };
+}
+
 CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, double* value,
                              const std::string& help, bool positive) {
   return command->add_option(name, *value, help)->check([positive](const std::string& text) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace plughost {
@@ -18,6 +19,8 @@ std::string CheckColour(const std::string& text);
 uint32_t ColourValue(const std::string& text);  // of a value CheckColour took
 // The name of a host entry (exactly, as the resolver matches names).
 std::string CheckEntryName(const std::string& text);
+// Any value but the empty one (a path): the refusal says to give `what`.
+std::function<std::string(const std::string&)> CheckNotEmpty(const std::string& what);
 
 // Options of those kinds. A number option also takes what CheckNumber
 // takes and, when positive is set, refuses a value that is not above 0.

@@ -358,6 +358,9 @@ bool DecodePng(const std::string& path, std::vector<uint8_t>& file, RowSink& sin
   const uint32_t claimedWidth = Big32(&file[16]), claimedHeight = Big32(&file[20]);
   const uint32_t depth = file[24], colourType = file[25];
   const uint32_t channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  if (claimedWidth == 0 || claimedHeight == 0)
+    return error->Set(FileProblem::BadInput, path + ": width and height must be positive, not " +
+                                                 SizeText(claimedWidth, claimedHeight));
   if (!PictureFits(claimedWidth, claimedHeight))
     return error->Set(FileProblem::BadInput, path + ": " + TooLargeText(claimedWidth, claimedHeight));
   int width = static_cast<int>(claimedWidth), height = static_cast<int>(claimedHeight), n = 0;
@@ -368,8 +371,7 @@ bool DecodePng(const std::string& path, std::vector<uint8_t>& file, RowSink& sin
     return error->Set(FileProblem::BadInput, path + " claims " + SizeText(width, height) +
                                                  ", more than its " + std::to_string(file.size()) +
                                                  " bytes can hold");
-  if (file.size() > 0x7FFFFFFF)
-    return error->Set(FileProblem::BadInput, path + " is larger than the image library reads");
+  static_assert(kMaxPictureFileBytes <= 0x7FFFFFFF, "the image library counts bytes in int");
   const int length = static_cast<int>(file.size());
   std::unique_ptr<stbi_uc, void (*)(void*)> rgb(
       stbi_load_from_memory(file.data(), length, &width, &height, &n, 3), stbi_image_free);
@@ -510,23 +512,26 @@ bool WritePng(const std::string& path, RowSource& rows, FileError* error) {
 // ---------------------------------------------------------------------------
 
 bool Decode(const std::string& path, RowSink& sink, FileError* error) {
-  bool bmp = EndsWith(path, ".bmp");
-  if (!bmp && !EndsWith(path, ".png"))
-    return error->Set(FileProblem::BadInput, path + ": picture files are .bmp or .png");
+  if (!IsPictureFileName(path, error)) return false;
   std::vector<uint8_t> file;
   if (!ReadWholeFile(path, kMaxPictureFileBytes, &file, error)) return false;
-  return bmp ? DecodeBmp(path, file, sink, error) : DecodePng(path, file, sink, error);
+  return EndsWith(path, ".bmp") ? DecodeBmp(path, file, sink, error)
+                                : DecodePng(path, file, sink, error);
 }
 
 bool Encode(const std::string& path, RowSource& rows, FileError* error) {
   if (rows.Width() <= 0 || rows.Height() <= 0)
     return error->Set(FileProblem::BadInput, "no picture to write to " + path);
-  if (EndsWith(path, ".bmp")) return WriteBmp(path, rows, error);
-  if (EndsWith(path, ".png")) return WritePng(path, rows, error);
-  return error->Set(FileProblem::BadInput, path + ": picture files are .bmp or .png");
+  if (!IsPictureFileName(path, error)) return false;
+  return EndsWith(path, ".bmp") ? WriteBmp(path, rows, error) : WritePng(path, rows, error);
 }
 
 }  // namespace
+
+bool IsPictureFileName(const std::string& path, FileError* error) {
+  if (EndsWith(path, ".bmp") || EndsWith(path, ".png")) return true;
+  return error->Set(FileProblem::BadInput, path + ": picture files are .bmp or .png");
+}
 
 bool ReadPictureFile(const std::string& path, StoredImage* image, FileError* error) {
   ImageSink sink(image);
@@ -567,33 +572,22 @@ bool WritePictureFile(Host& host, HostPicture picture, const std::string& path, 
   return Encode(path, rows, error);
 }
 
+// The same row copies as reading and writing a file, between an image and a picture.
 HostPicture NewPictureOf(Host& host, const StoredImage& image, PictureFormat format) {
-  HostPicture picture = host.NewPicture(image.width, image.height, format);
-  if (picture == nullptr) return nullptr;
-  const size_t bytesPerPixel = format == PictureFormat::Bits24 ? 3 : 4;
-  for (int32_t y = 0; y < image.height; ++y) {
-    uint8_t* row = host.StoredRow(picture, y);
-    const uint32_t* in = &image.pixels[static_cast<size_t>(y) * image.width];
-    if (bytesPerPixel == 4) {
-      std::memcpy(row, in, static_cast<size_t>(image.width) * 4);
-      continue;
-    }
-    for (int32_t x = 0; x < image.width; ++x) std::memcpy(row + 3 * x, &in[x], 3);
-  }
-  return picture;
+  PictureSink sink(host, format);
+  FileError unused;
+  if (!sink.Make(image.width, image.height, "", &unused)) return nullptr;
+  ImageSource rows(image);
+  for (int32_t y = 0; y < image.height; ++y) sink.Put(y, rows.Row(y));
+  return sink.Take();
 }
 
 StoredImage ImageOf(Host& host, HostPicture picture) {
-  StoredImage image;
-  image.width = host.PictureWidth(picture);
-  image.height = host.PictureHeight(picture);
-  image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
-  const size_t bytesPerPixel = host.Format(picture) == PictureFormat::Bits24 ? 3 : 4;
-  for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* row = host.StoredRow(picture, y);
-    uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width];
-    for (int32_t x = 0; x < image.width; ++x) std::memcpy(&out[x], row + bytesPerPixel * x, bytesPerPixel);
-  }
+  PictureSource rows(host, picture);
+  StoredImage image{rows.Width(), rows.Height(),
+                    std::vector<uint32_t>(static_cast<size_t>(rows.Width()) * rows.Height())};
+  ImageSink sink(&image);
+  for (int32_t y = 0; y < image.height; ++y) sink.Put(y, rows.Row(y));
   return image;
 }
 

@@ -21,6 +21,10 @@ struct StoredImage {
 // The largest picture file read: one allocation of it must be possible.
 constexpr uint64_t kMaxPictureFileBytes = 0x7FFFFFFF;
 
+// Whether the path ends in .bmp or .png (any letter case), the two kinds
+// read and written; false with the one-line message otherwise.
+bool IsPictureFileName(const std::string& path, FileError* error);
+
 // .bmp: 32-bit or 24-bit BI_RGB of positive height; a 32-bit file keeps
 // byte 3 of every pixel, a 24-bit one gives byte 3 = 0. .png: colour only,
 // byte 3 = 0. False with a one-line message otherwise. Every size a header

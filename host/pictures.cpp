@@ -2,6 +2,7 @@
 // DrawPicture, and the description locks the plug-ins take on them.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "host/host_impl.h"
 #include "host/picture_limits.h"
@@ -82,7 +83,14 @@ void DrawPicture(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int
   int32_t x0 = std::max<int32_t>(x, 0), x1 = static_cast<int32_t>(std::min<int64_t>(int64_t(x) + dw, d.width));
   int32_t y0 = std::max<int32_t>(y, 0), y1 = static_cast<int32_t>(std::min<int64_t>(int64_t(y) + dh, d.height));
   if (x0 >= x1 || y0 >= y1) return;
-  std::vector<int32_t> column(x1 - x0);
+  // Called from plug-in code, like the entries: running out of memory draws
+  // nothing rather than unwinding into the plug-in's frames.
+  std::vector<int32_t> column;
+  try {
+    column.resize(x1 - x0);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   for (int32_t tx = x0; tx < x1; ++tx)
     column[tx - x0] = static_cast<int32_t>(sx + int64_t(tx - x) * sw / dw);
   for (int32_t ty = y0; ty < y1; ++ty) {

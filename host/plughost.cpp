@@ -17,6 +17,17 @@
 namespace plughost {
 namespace {
 const Step* g_step = nullptr;
+
+// One line, whatever the message held (a path may hold a line break).
+void ReportLine(const std::string& message) {
+  std::string line = "plughost: " + message;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
 }  // namespace
 
 Step::Step(std::string what) : what_(std::move(what)), outer_(g_step) { g_step = this; }
@@ -31,9 +42,7 @@ void AddHostOptions(CLI::App* command, HostSetup* setup) {
   command->add_flag("--debug-mode", setup->debugMode, "REALInDebugMode answers true");
   command->add_option("--preload", setup->preload, "plug-in loaded into the same host first")
       ->allow_extra_args(false)
-      ->check([](const std::string& path) {
-        return path.empty() ? std::string("the value is empty; give a DLL") : std::string();
-      });
+      ->check(CheckNotEmpty("a DLL"));
   AddNumberOption(command, "--timeout", &setup->timeout,
                   "seconds a call into the plug-in may take (60; inf: no limit)", true);
 }
@@ -63,9 +72,7 @@ StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath) {
 }
 
 void Fail(const std::string& message, int code) {
-  std::string line = "plughost: " + message + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  ReportLine(message);
   throw Failure{code};
 }
 
@@ -118,17 +125,6 @@ void ReportHostErrors(const ref::Host& host) {
 
 namespace {
 
-// One line, whatever the message held.
-void ReportLine(const std::string& message) {
-  std::string line = "plughost: " + message;
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
 // Written without allocating: memory has just run out.
 int OutOfMemory() {
   std::fputs("plughost: not enough memory", stderr);
@@ -151,7 +147,7 @@ bool KnownCommand(CLI::App& app, const std::vector<std::string>& args) {
     if (all[i]->check_name(args[1])) return true;
     names += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i]->get_name();
   }
-  ReportLine("no command is named '" + args[1] + "'; give " + names);
+  plughost::ReportLine("no command is named '" + args[1] + "'; give " + names);
   return false;
 }
 
@@ -186,7 +182,7 @@ int wmain(int argc, wchar_t** wargv) {
   } catch (const CLI::Success& e) {
     return app.exit(e);  // --help
   } catch (const CLI::Error& e) {
-    ReportLine(e.what());
+    plughost::ReportLine(e.what());
     return plughost::kExitUsage;
   } catch (const plughost::Failure& f) {
     return f.code;

@@ -188,7 +188,9 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* e) {
 
 DWORD WINAPI Watchdog(void* argument) {
   Watch* w = static_cast<Watch*>(argument);
-  const double ms = w->settings.timeoutSeconds * 1000.0;
+  // Capped at 1e15 ms (some 30000 years): a --timeout 1e300 would not
+  // convert to a tick count.
+  const double ms = std::min(w->settings.timeoutSeconds * 1000.0, 1e15);
   const ULONGLONG limit = ms < 1.0 ? 1 : static_cast<ULONGLONG>(std::ceil(ms));
   const DWORD poll = static_cast<DWORD>(std::clamp<ULONGLONG>(limit / 20, 10, 200));
   for (;;) {

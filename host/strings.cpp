@@ -1,22 +1,25 @@
 // Strings: the string records the plug-ins read, their references, and text
 // conversion between the encodings the host knows.
 #include <cstring>
+#include <memory>
 
 #include "host/host_impl.h"
 
 namespace ref {
 
 StringRecord* Host::Impl::NewString(const char* bytes, uint32_t count, uint32_t encoding) {
-  auto* s = new StringRecord;
+  // Either allocation, or the set's, may run out of memory: nothing is kept then.
+  std::unique_ptr<char[]> storage(new char[count + 2]);
+  auto s = std::make_unique<StringRecord>();
+  storage[0] = static_cast<char>(count < 255 ? count : 255);
+  if (count) std::memcpy(&storage[1], bytes, count);
+  storage[count + 1] = 0;
   s->refs = 1;
-  s->storage = new char[count + 2];
-  s->storage[0] = static_cast<char>(count < 255 ? count : 255);
-  if (count) std::memcpy(s->storage + 1, bytes, count);
-  s->storage[count + 1] = 0;
   s->encoding = encoding;
   s->length = count;
-  strings.insert(s);
-  return s;
+  strings.insert(s.get());
+  s->storage = storage.release();
+  return s.release();
 }
 
 void Host::Impl::LockString(HostString string) {

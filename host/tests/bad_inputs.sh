@@ -100,6 +100,7 @@ echo "not a picture" >text.png
 patched "$png" claims20000.png 16 $(be32 20000) $(be32 20000)
 patched "$png" wide.png 16 $(be32 100000) $(be32 4)
 patched "$png" claims16.png 16 $(be32 16) $(be32 16)
+patched "$png" zero-wide.png 16 $(be32 0)
 { bmp_header 64 64; head -c 16384 /dev/urandom; } >noise64.bmp
 
 R="RotateXKZ $grid out.bmp"
@@ -122,17 +123,20 @@ check bmp_device 1 "zero.bmp is not a regular file" picture "$gyre" Rotate90XKZ 
 check bmp_pipe 1 "pipe.bmp is not a regular file" picture "$gyre" Rotate90XKZ pipe.bmp out.bmp
 check bmp_folder 1 "(cannot open folder.bmp: .*|folder.bmp is not a regular file)" picture "$gyre" Rotate90XKZ folder.bmp out.bmp
 check bmp_missing 1 "cannot open missing.bmp: no such file \\(Windows error 2\\)" picture "$gyre" Rotate90XKZ missing.bmp out.bmp
+check input_name_line_break 1 "cannot open a b.bmp: .+" picture "$gyre" Rotate90XKZ $'a\nb.bmp' out.bmp
 check gif_input 1 "in.gif: picture files are .bmp or .png" picture "$gyre" Rotate90XKZ in.gif out.bmp
 check png_cut 1 "cut.png cannot be decoded: it is cut short \\(no IEND chunk at its end; .+\\)" picture "$gyre" Rotate90XKZ cut.png out.png
 check png_text 1 "text.png is not a PNG file" picture "$gyre" Rotate90XKZ text.png out.png
 check png_claims_20000 1 "claims20000.png claims 20000 x 20000, more than its 155 bytes can hold" picture "$gyre" Rotate90XKZ claims20000.png out.png
 check png_too_wide 1 "wide.png: 100000 x 4 is larger than the host makes .*" picture "$gyre" Rotate90XKZ wide.png out.png
 check png_claims_16 1 "claims16.png cannot be decoded: .+" picture "$gyre" Rotate90XKZ claims16.png out.png
+check png_zero_width 1 "zero-wide.png: width and height must be positive, not 0 x 4" picture "$gyre" Rotate90XKZ zero-wide.png out.png
 
 check output_folder_missing 1 "cannot write $scratch/no/such/out.bmp: no such folder \\(Windows error 3\\)" picture "$gyre" Rotate90XKZ "$grid" "$scratch/no/such/out.bmp"
 mkdir -p folder-out.bmp
 check output_is_folder 1 "cannot replace folder-out.bmp: .+" picture "$gyre" Rotate90XKZ "$grid" folder-out.bmp
 check output_type 1 "out.gif: picture files are .bmp or .png" picture "$gyre" Rotate90XKZ "$grid" out.gif
+check output_type_before_load 1 "out.gif: picture files are .bmp or .png" picture "$scratch/none.dll" Rotate90XKZ "$grid" out.gif
 fsize=8
 check full_disk_bmp 4 "not enough disk to write out.bmp \\(16438 bytes\\): .*" picture "$gyre" Rotate90XKZ noise64.bmp out.bmp
 check full_disk_png 4 "not enough disk to write out.png \\([0-9]+ bytes\\): .*" picture "$gyre" Rotate90XKZ noise64.bmp out.png
@@ -158,6 +162,9 @@ check member_unknown 1 "no Picture member named Rotate91XKZ" picture "$gyre" Rot
 check without_misspelt 1 "--without: no host entry is named 'REALGetRBVersoin'; the closest is REALGetRBVersion" describe "$gyre" --without REALGetRBVersoin
 check without_case 1 "--without: no host entry is named 'newpicture'; the closest is newPicture" describe "$gyre" --without newpicture
 check without_empty 1 "--without: the value is empty; give the name of a host entry" describe "$gyre" --without ''
+check preload_empty 1 "--preload: $empty a DLL" describe "$gyre" --preload ''
+check descriptions_empty 1 "--descriptions: $empty a folder" reference "$gyre" --descriptions ''
+check examples_empty 1 "--examples: $empty a folder" reference "$gyre" --examples ''
 check timeout_zero 1 "--timeout: '0' is not above 0" describe "$gyre" --timeout 0
 check command_unknown 1 "no command is named 'descibe'; give describe, probe, picture, bench, reference or run" descibe "$gyre"
 check option_unknown 1 ".*--frobnicate.*" describe "$gyre" --frobnicate
