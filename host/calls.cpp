@@ -80,6 +80,18 @@ typedef double (*DoubleRoutine)(W8, W8, W8, W8);
 // ---------------------------------------------------------------------------
 // Values
 
+std::string HexBytes(const void* bytes, size_t count) {
+  static const char digits[] = "0123456789abcdef";
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  std::string out;
+  out.reserve(2 * count);
+  for (size_t i = 0; i < count; ++i) {
+    out += digits[p[i] >> 4];
+    out += digits[p[i] & 15];
+  }
+  return out;
+}
+
 Value Value::Int(int32_t v) { Value x; x.type = Type::Integer; x.i = v; return x; }
 Value Value::Bool(bool v) { Value x; x.type = Type::Boolean; x.i = v ? 1 : 0; return x; }
 Value Value::Single(float v) { Value x; x.type = Type::Single; x.d = v; return x; }

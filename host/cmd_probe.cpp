@@ -18,7 +18,7 @@ Json ValueJson(ref::Host& host, const ref::Value& v) {
       std::string bytes = host.Bytes(v.str());
       Json s;
       s["text"] = host.Utf8(v.str());
-      s["hex"] = Hex(bytes.data(), bytes.size());
+      s["hex"] = ref::HexBytes(bytes.data(), bytes.size());
       s["encoding"] = host.Encoding(v.str());
       return s;
     }
@@ -68,7 +68,7 @@ class Prober {
     j["messages"] = call.messages();
     if (r.entry == "PluginRegisterClass" && call.receiver() != nullptr) {
       const uint8_t* data = host_.InstanceData(call.receiver(), r.name);
-      j["data"] = data ? Json(Hex(data, r.dataSize)) : Json(nullptr);
+      j["data"] = data ? Json(ref::HexBytes(data, r.dataSize)) : Json(nullptr);
     } else {
       j["data"] = nullptr;
     }

@@ -75,7 +75,6 @@ class Step {
 // "nan", "inf" and "-inf" (the library would write null).
 Json Number(double value);
 Json LiveJson(const ref::LiveCounts& live);
-std::string Hex(const void* bytes, size_t count);  // lowercase
 void Print(const Json& document);  // one line on standard output
 // Misuse the host noticed (Host::Errors), one line each on standard error;
 // the output and the exit status stay as they are.

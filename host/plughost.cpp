@@ -97,17 +97,6 @@ Json LiveJson(const ref::LiveCounts& live) {
   return j;
 }
 
-std::string Hex(const void* bytes, size_t count) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  const auto* p = static_cast<const unsigned char*>(bytes);
-  for (size_t i = 0; i < count; ++i) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
-  return out;
-}
-
 void Print(const Json& document) {
   std::string text = document.dump(-1, ' ', false, Json::error_handler_t::replace);
   text += '\n';

@@ -2,7 +2,9 @@
 // carry them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frame/host_types.h"
@@ -27,6 +29,10 @@ struct Value {
   HostString str() const { return static_cast<HostString>(ref); }
   HostObject obj() const { return static_cast<HostObject>(ref); }
 };
+
+// "0a5b": the bytes in lowercase hex, two digits a byte in memory order, as
+// instance data and string bytes are shown.
+std::string HexBytes(const void* bytes, size_t count);
 
 // One argument of a call. A byref argument passes the address of a variable
 // that starts with `value` and is read back into `value` after the call. A

@@ -13,18 +13,8 @@
 
 namespace test_support {
 
-// "0a5b": two lowercase digits a byte, in memory order.
-inline std::string HexBytes(const void* bytes, size_t count) {
-  static const char digits[] = "0123456789abcdef";
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  std::string out;
-  out.reserve(2 * count);
-  for (size_t i = 0; i < count; ++i) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
-  return out;
-}
+// Bytes in hex as the host library shows them ("0a5b").
+using ref::HexBytes;
 inline std::string HexBytes(const std::vector<uint8_t>& bytes) {
   return HexBytes(bytes.data(), bytes.size());
 }
