@@ -22,6 +22,12 @@ std::vector<std::string> Plugins(std::initializer_list<const char*> names) {
   return paths;
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct Outcome {
   int status = -1;
   std::string out;
@@ -253,15 +259,24 @@ Print "end")bas",
 
 TEST(RunProgram, BadProgramsGetOneLineAndNothingRunsPastIt) {
   struct Case {
-    const char* what;
-    const char* program;
-    const char* err;
-    const char* out;  // what ran before the error
+    std::string what;
+    std::string program;
+    std::string err;
+    std::string out;  // what ran before the error
   };
+  const std::string longLine = "Print 1" + Repeat(", 1", 100000) + " +";
   const Case cases[] = {
       {"syntax error", "Print 1 +\n", "prog.bas:1:10: expected an expression, found end of line\n", ""},
       {"a syntax error late in the program stops all of it", "Print \"first\"\nIf True Print 2",
        "prog.bas:2:9: expected \"Then\", found \"Print\"\n", ""},
+      {"columns count characters on a long line", longLine,
+       "prog.bas:1:" + std::to_string(longLine.size() + 1) +
+           ": expected an expression, found end of program\n",
+       ""},
+      {"a character outside ASCII, by its code", "Dim \u00e9 As Integer",
+       "prog.bas:1:5: unexpected character U+00E9\n", ""},
+      {"a control character, by its code", "Print 1 \f 2",
+       "prog.bas:1:9: unexpected character U+000C\n", ""},
       {"unknown name", "Dim x As Integer = y + 1", "prog.bas:1:20: unknown name \"y\"\n", ""},
       {"unknown type", "Dim c As Countr", "prog.bas:1:10: unknown type \"Countr\"\n", ""},
       {"member the class does not have", "Dim c As Counter = NewCounterXKZ(1)\nPrint c.Spin",
