@@ -3,6 +3,7 @@
 // program gets, and the warning for a program that leaves something live.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -303,6 +304,45 @@ TEST(RunProgram, BadProgramsGetOneLineAndNothingRunsPastIt) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.out, c.out);
+  }
+}
+
+// Nesting of every kind the parser builds, near the deepest the dialect
+// allows and far past it: the first runs, the second gets its one line, and
+// neither overflows the stack of the parser, the checker or the interpreter.
+TEST(RunProgram, NestingRunsNearItsLimitAndIsRefusedPastIt) {
+  struct Shape {
+    const char* what;
+    std::string (*program)(int depth);
+    const char* out;
+  };
+  const Shape shapes[] = {
+      {"parentheses", [](int n) { return "Print " + Repeat("(", n) + "1" + Repeat(")", n); }, "1\n"},
+      {"a chain of operators", [](int n) { return "Print 0" + Repeat(" + 0", n); }, "0\n"},
+      {"a chain of members",
+       [](int n) { return "Print NewPicture(1, 1)" + Repeat(".CloneXKZ", n) + ".Width"; }, "1\n"},
+      {"arguments", [](int n) { return "Print " + Repeat("Len(Hex(", n / 2) + "1" + Repeat("))", n / 2); },
+       "1\n"},
+      {"negations", [](int n) { return "Print " + Repeat("- ", n) + "1"; }, "1\n"},
+      {"Not", [](int n) { return "Print " + Repeat("Not ", n) + "True"; }, "True\n"},
+      {"blocks",
+       [](int n) { return Repeat("If True Then\n", n) + "Print 1\n" + Repeat("End If\n", n); },
+       "1\n"},
+  };
+  const std::string refused = ": nested more than 256 levels deep\n";
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    Outcome near = RunIn(shape.program(250), Plugins({"gyre"}));
+    EXPECT_EQ(near.status, 0);
+    EXPECT_EQ(near.err, "");
+    EXPECT_EQ(near.out, shape.out);
+    Outcome past = RunIn(shape.program(100000), Plugins({"gyre"}));
+    EXPECT_EQ(past.status, 1);
+    EXPECT_EQ(past.out, "");
+    EXPECT_EQ(past.err.rfind("prog.bas:", 0), 0u) << past.err;
+    ASSERT_GE(past.err.size(), refused.size());
+    EXPECT_EQ(past.err.substr(past.err.size() - refused.size()), refused) << "one line: " << past.err;
+    EXPECT_EQ(std::count(past.err.begin(), past.err.end(), '\n'), 1) << past.err;
   }
 }
 
