@@ -3,10 +3,7 @@
 // References are held the way the host holds them: each variable holding an
 // object or a string holds one reference of its own; storing drops the old
 // one; every call result carries one reference the program owns, kept with
-// the statement's temporaries and given back when the statement ends. A
-// string stored from another variable is a fresh copy (the host offers no
-// entry to add a reference to a string), so each holder still owns exactly
-// one reference.
+// the statement's temporaries and given back when the statement ends.
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -81,7 +78,7 @@ class Interpreter {
   }
 
   // A value with a reference of its own for a variable: a temporary's is
-  // taken over; a borrowed object gets one more, a borrowed string a copy.
+  // taken over, a borrowed one gets one more.
   Value Keep(Value v, Kind kind) {
     v.type = HostType(kind);
     if (!IsReference(v) || !v.ref) return v;
@@ -91,7 +88,7 @@ class Interpreter {
         return v;
       }
     if (v.type == Type::Object) host_.LockObject(v.obj());
-    else v.ref = host_.NewString(host_.Bytes(v.str()), host_.Encoding(v.str()));
+    else host_.LockString(v.str());
     return v;
   }
 

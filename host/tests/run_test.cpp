@@ -248,6 +248,17 @@ LimitXKZ = 9
 Print LimitXKZ)bas",
        "2.5\n3.5 3.5\nCounter 4 Counter 4 5 hello\ntag 5\n42 3\n9\n"
        "MsgBox: Counter 4 gone\nMsgBox: Counter 5 gone\n"},
+      {"a string stored from a variable or a field is the same string", {kRunPlugin},
+       R"bas(Dim a As String = "text"
+Dim b As String = a
+Dim c As Counter = NewCounterXKZ(1)
+c.Label = b
+Dim d As String = c.Label
+Print Tally.Same(a, b), Tally.Same(a, d), Tally.Same(a, "text")
+b = "other"
+c.Label = b
+Print a, b, d, c.Label)bas",
+       "True True False\ntext other text other\nMsgBox: Counter 1 gone\n"},
       {"temporaries go when their statement ends, message boxes where they appear",
        {kRunPlugin},
        R"bas(Dim m As Counter = NewCounterXKZ(7)
