@@ -288,9 +288,7 @@ class Interpreter {
         }
         break;
       case ExprKind::New: {
-        HostObject object = host_.NewInstance(e.cls);
-        if (object == nullptr) throw ProgramError{e.pos, "the host could not make a " + e.cls};
-        Temp(Value::Object(object));
+        HostObject object = NewObject(e);
         if (e.method) CallMethod(e, object);
         return Value::Object(object);
       }
@@ -299,6 +297,14 @@ class Interpreter {
       case ExprKind::Convert: return Convert(e);
     }
     throw ProgramError{e.pos, "cannot evaluate \"" + e.name + "\""};
+  }
+
+  // A new instance of the class e makes, owned by the statement.
+  HostObject NewObject(const Expr& e) {
+    HostObject object = host_.NewInstance(e.cls);
+    if (object == nullptr) throw ProgramError{e.pos, "the host could not make a " + e.cls};
+    Temp(Value::Object(object));
+    return object;
   }
 
   Value Convert(Expr& e) {
@@ -320,9 +326,7 @@ class Interpreter {
         return Temp(host_.CallRecord(v.obj(), *e.method, e.passReceiver, none));
       }
       case Conversion::TextToObject: {
-        HostObject object = host_.NewInstance(e.cls);
-        if (object == nullptr) throw ProgramError{e.pos, "the host could not make a " + e.cls};
-        Temp(Value::Object(object));
+        HostObject object = NewObject(e);
         std::vector<Arg> args{v};
         Temp(host_.CallRecord(object, *e.method, e.passReceiver, args));
         return Value::Object(object);
