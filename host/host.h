@@ -149,6 +149,7 @@ class Host {
   std::string Bytes(HostString string) const;
   uint32_t Encoding(HostString string) const;
   std::string Utf8(HostString string) const;  // converted for reading
+  void LockString(HostString string);
   void UnlockString(HostString string);
 
   // --- pictures: real DIB sections, bottom row stored first

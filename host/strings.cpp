@@ -138,6 +138,7 @@ std::string Host::Utf8(HostString string) const {
   return bytes;
 }
 
+void Host::LockString(HostString string) { impl_->LockString(string); }
 void Host::UnlockString(HostString string) { impl_->UnlockString(string); }
 
 }  // namespace ref

@@ -3,10 +3,7 @@
 // References are held the way the host holds them: each variable holding an
 // object or a string holds one reference of its own; storing drops the old
 // one; every call result carries one reference the program owns, kept with
-// the statement's temporaries and given back when the statement ends. A
-// string stored from another variable is a fresh copy (the host offers no
-// entry to add a reference to a string), so each holder still owns exactly
-// one reference.
+// the statement's temporaries and given back when the statement ends.
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -81,7 +78,7 @@ class Interpreter {
   }
 
   // A value with a reference of its own for a variable: a temporary's is
-  // taken over; a borrowed object gets one more, a borrowed string a copy.
+  // taken over, a borrowed one gets one more.
   Value Keep(Value v, Kind kind) {
     v.type = HostType(kind);
     if (!IsReference(v) || !v.ref) return v;
@@ -91,7 +88,7 @@ class Interpreter {
         return v;
       }
     if (v.type == Type::Object) host_.LockObject(v.obj());
-    else v.ref = host_.NewString(host_.Bytes(v.str()), host_.Encoding(v.str()));
+    else host_.LockString(v.str());
     return v;
   }
 
@@ -291,9 +288,7 @@ class Interpreter {
         }
         break;
       case ExprKind::New: {
-        HostObject object = host_.NewInstance(e.cls);
-        if (object == nullptr) throw ProgramError{e.pos, "the host could not make a " + e.cls};
-        Temp(Value::Object(object));
+        HostObject object = NewObject(e);
         if (e.method) CallMethod(e, object);
         return Value::Object(object);
       }
@@ -302,6 +297,14 @@ class Interpreter {
       case ExprKind::Convert: return Convert(e);
     }
     throw ProgramError{e.pos, "cannot evaluate \"" + e.name + "\""};
+  }
+
+  // A new instance of the class e makes, owned by the statement.
+  HostObject NewObject(const Expr& e) {
+    HostObject object = host_.NewInstance(e.cls);
+    if (object == nullptr) throw ProgramError{e.pos, "the host could not make a " + e.cls};
+    Temp(Value::Object(object));
+    return object;
   }
 
   Value Convert(Expr& e) {
@@ -323,9 +326,7 @@ class Interpreter {
         return Temp(host_.CallRecord(v.obj(), *e.method, e.passReceiver, none));
       }
       case Conversion::TextToObject: {
-        HostObject object = host_.NewInstance(e.cls);
-        if (object == nullptr) throw ProgramError{e.pos, "the host could not make a " + e.cls};
-        Temp(Value::Object(object));
+        HostObject object = NewObject(e);
         std::vector<Arg> args{v};
         Temp(host_.CallRecord(object, *e.method, e.passReceiver, args));
         return Value::Object(object);

@@ -1,7 +1,9 @@
 // Program text to tokens: words, numbers, strings, colours, symbols and line
 // ends; comments (' and //) run to the end of the line.
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "host/basic/syntax.h"
 
@@ -23,7 +25,8 @@ class Lexer {
       if (c == '\n') {
         Add(Tok::Newline, 1);
         ++line_;
-        lineStart_ = i_;
+        counted_ = i_;
+        column_ = 1;
       } else if (c == ' ' || c == '\t' || c == '\r') {
         ++i_;
       } else if (c == '\'' || (c == '/' && Peek(1) == '/')) {
@@ -43,24 +46,35 @@ class Lexer {
       } else if (std::string("+-*/\\=<>(),.&").find(c) != std::string::npos) {
         Add(Tok::Symbol, 1);
       } else {
-        throw ProgramError{Here(), std::string("unexpected character \"") + c + "\""};
+        throw ProgramError{Here(), "unexpected character " + Shown()};
       }
     }
     Token end;
     end.kind = Tok::End;
     end.pos = Here();
     tokens_.push_back(end);
-    return tokens_;
+    return std::move(tokens_);
   }
 
  private:
   char Peek(size_t ahead) const { return i_ + ahead < s_.size() ? s_[i_ + ahead] : '\0'; }
   // Columns count characters: bytes that do not continue a UTF-8 sequence.
-  Pos Here() const {
-    int column = 1;
-    for (size_t k = lineStart_; k < i_ && k < s_.size(); ++k)
-      if ((static_cast<unsigned char>(s_[k]) & 0xC0) != 0x80) ++column;
-    return Pos{line_, column};
+  // The count goes on from where it was last asked for, which never lies
+  // ahead of the next, so that a long line is read in one pass.
+  Pos Here() {
+    for (; counted_ < i_ && counted_ < s_.size(); ++counted_)
+      if ((static_cast<unsigned char>(s_[counted_]) & 0xC0) != 0x80) ++column_;
+    return Pos{line_, column_};
+  }
+
+  // The character here as a message shows it: itself when it is printable
+  // ASCII, else its code, so that the message stays one plain line.
+  std::string Shown() const {
+    char32_t c = Codes(s_.substr(i_, 4))[0];
+    if (c >= 0x20 && c < 0x7F) return std::string("\"") + static_cast<char>(c) + "\"";
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return code;
   }
 
   Token& Add(Tok kind, size_t length) {
@@ -161,7 +175,8 @@ class Lexer {
   const std::string& s_;
   size_t i_ = 0;
   int line_ = 1;
-  size_t lineStart_ = 0;  // index of the line's first character
+  size_t counted_ = 0;  // the line's characters before this index are in column_
+  int column_ = 1;
   std::vector<Token> tokens_;
 };
 

@@ -1,11 +1,17 @@
 // Tokens to the syntax tree. Statements end at a line end; blocks end at the
 // word that closes them (ElseIf, Else, End If, Next, Wend).
 #include <set>
+#include <string>
 
 #include "host/basic/syntax.h"
 
 namespace ref::basic {
 namespace {
+
+// The checker, the interpreter and the tree's own destruction walk it
+// recursively, as the parser does: deeper nesting would run out of stack.
+// No program of this dialect needs more.
+constexpr int kMaxNesting = 256;
 
 const std::set<std::string> kReserved = {
     "and", "as", "dim", "else", "elseif", "end", "false", "for", "if", "is", "mod", "new",
@@ -56,6 +62,23 @@ class Parser {
     Take();
     return true;
   }
+  // Levels of nesting held while it lives: a block, an expression in
+  // parentheses or arguments, an operand, each operator or member of a chain.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : parser_(parser) {}
+    ~Nesting() { parser_.depth_ -= levels_; }
+    void Deeper(Pos at) {
+      ++levels_;
+      if (++parser_.depth_ > kMaxNesting)
+        throw ProgramError{at, "nested more than " + std::to_string(kMaxNesting) + " levels deep"};
+    }
+
+   private:
+    Parser& parser_;
+    int levels_ = 0;
+  };
+
   [[noreturn]] void Expected(const std::string& what) const {
     throw ProgramError{At().pos, "expected " + what + ", found " + Describe(At())};
   }
@@ -88,6 +111,8 @@ class Parser {
   }
 
   StmtPtr Statement() {
+    Nesting nesting(*this);
+    nesting.Deeper(At().pos);
     if (IsWord("dim")) return Dim();
     if (IsWord("if")) return If();
     if (IsWord("for")) return For();
@@ -239,24 +264,30 @@ class Parser {
   }
 
   ExprPtr Expression() {
+    Nesting nesting(*this);
+    nesting.Deeper(At().pos);
     ExprPtr left = AndLevel();
     while (IsWord("or")) {
       Pos at = Take().pos;
+      nesting.Deeper(at);
       left = BinaryNode(Op::Or, std::move(left), AndLevel(), at);
     }
     return left;
   }
 
   ExprPtr AndLevel() {
+    Nesting chain(*this);
     ExprPtr left = Comparison();
     while (IsWord("and")) {
       Pos at = Take().pos;
+      chain.Deeper(at);
       left = BinaryNode(Op::And, std::move(left), Comparison(), at);
     }
     return left;
   }
 
   ExprPtr Comparison() {
+    Nesting chain(*this);
     ExprPtr left = Additive();
     for (;;) {
       Op op;
@@ -269,11 +300,13 @@ class Parser {
       else if (IsWord("is")) op = Op::Is;
       else return left;
       Pos at = Take().pos;
+      chain.Deeper(at);
       left = BinaryNode(op, std::move(left), Additive(), at);
     }
   }
 
   ExprPtr Additive() {
+    Nesting chain(*this);
     ExprPtr left = Multiplicative();
     for (;;) {
       Op op;
@@ -282,11 +315,13 @@ class Parser {
       else if (IsSymbol("&")) op = Op::Concat;
       else return left;
       Pos at = Take().pos;
+      chain.Deeper(at);
       left = BinaryNode(op, std::move(left), Multiplicative(), at);
     }
   }
 
   ExprPtr Multiplicative() {
+    Nesting chain(*this);
     ExprPtr left = Unary();
     for (;;) {
       Op op;
@@ -296,6 +331,7 @@ class Parser {
       else if (IsWord("mod")) op = Op::Mod;
       else return left;
       Pos at = Take().pos;
+      chain.Deeper(at);
       left = BinaryNode(op, std::move(left), Unary(), at);
     }
   }
@@ -312,6 +348,8 @@ class Parser {
       e->kind = ExprKind::Unary;
       e->op = op;
       e->pos = at;
+      Nesting operand(*this);
+      operand.Deeper(at);
       e->object = Unary();
       return e;
     }
@@ -404,8 +442,10 @@ class Parser {
 
   ExprPtr Postfix(ExprPtr e = nullptr) {
     if (!e) e = Primary();
+    Nesting chain(*this);
     while (TakeSymbol(".")) {
       if (At().kind != Tok::Word) Expected("a member name");
+      chain.Deeper(At().pos);
       auto m = std::make_unique<Expr>();
       m->kind = ExprKind::Member;
       m->pos = At().pos;
@@ -422,6 +462,7 @@ class Parser {
 
   const std::vector<Token>& t_;
   size_t i_ = 0;
+  int depth_ = 0;  // levels of nesting the parse is in
 };
 
 }  // namespace

@@ -46,7 +46,7 @@ std::vector<Token> Lex(const std::string& text);
 // ---------------------------------------------------------------------------
 // Types as the program sees them. An object type names its class: a class a
 // plug-in registered, or one of the host's (Picture, Window, FolderItem,
-// Application, MemoryBlock, Object).
+// Application, MemoryBlock, Graphics, Object).
 
 enum class Kind { None, Integer, Boolean, Single, Double, Color, String, Object, Nil };
 

@@ -86,6 +86,7 @@ HostObject Spawn(HostObject o) { return NewCounter(Data(o)->count + 1); }
 void Hoard(HostObject) { Text("hoarded"); }
 
 int32_t Twice(int32_t n) { return 2 * n; }
+bool Same(HostString a, HostString b) { return a == b; }
 
 int32_t g_limit = 3;
 int32_t GetLimit() { return g_limit; }
@@ -124,6 +125,7 @@ MethodDefinition bigMethods[] = {
 
 MethodDefinition tallyMethods[] = {
     METHOD("Twice(n as integer) as integer", Twice),
+    METHOD("Same(a as string, b as string) as boolean", Same),
 };
 
 MethodDefinition globalMethods[] = {

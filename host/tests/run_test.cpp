@@ -3,6 +3,7 @@
 // program gets, and the warning for a program that leaves something live.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,12 @@ std::vector<std::string> Plugins(std::initializer_list<const char*> names) {
   std::vector<std::string> paths;
   for (const char* n : names) paths.push_back(kPlugins + "/" + n + ".dll");
   return paths;
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
 struct Outcome {
@@ -241,6 +248,17 @@ LimitXKZ = 9
 Print LimitXKZ)bas",
        "2.5\n3.5 3.5\nCounter 4 Counter 4 5 hello\ntag 5\n42 3\n9\n"
        "MsgBox: Counter 4 gone\nMsgBox: Counter 5 gone\n"},
+      {"a string stored from a variable or a field is the same string", {kRunPlugin},
+       R"bas(Dim a As String = "text"
+Dim b As String = a
+Dim c As Counter = NewCounterXKZ(1)
+c.Label = b
+Dim d As String = c.Label
+Print Tally.Same(a, b), Tally.Same(a, d), Tally.Same(a, "text")
+b = "other"
+c.Label = b
+Print a, b, d, c.Label)bas",
+       "True True False\ntext other text other\nMsgBox: Counter 1 gone\n"},
       {"temporaries go when their statement ends, message boxes where they appear",
        {kRunPlugin},
        R"bas(Dim m As Counter = NewCounterXKZ(7)
@@ -253,15 +271,24 @@ Print "end")bas",
 
 TEST(RunProgram, BadProgramsGetOneLineAndNothingRunsPastIt) {
   struct Case {
-    const char* what;
-    const char* program;
-    const char* err;
-    const char* out;  // what ran before the error
+    std::string what;
+    std::string program;
+    std::string err;
+    std::string out;  // what ran before the error
   };
+  const std::string longLine = "Print 1" + Repeat(", 1", 100000) + " +";
   const Case cases[] = {
       {"syntax error", "Print 1 +\n", "prog.bas:1:10: expected an expression, found end of line\n", ""},
       {"a syntax error late in the program stops all of it", "Print \"first\"\nIf True Print 2",
        "prog.bas:2:9: expected \"Then\", found \"Print\"\n", ""},
+      {"columns count characters on a long line", longLine,
+       "prog.bas:1:" + std::to_string(longLine.size() + 1) +
+           ": expected an expression, found end of program\n",
+       ""},
+      {"a character outside ASCII, by its code", "Dim \u00e9 As Integer",
+       "prog.bas:1:5: unexpected character U+00E9\n", ""},
+      {"a control character, by its code", "Print 1 \f 2",
+       "prog.bas:1:9: unexpected character U+000C\n", ""},
       {"unknown name", "Dim x As Integer = y + 1", "prog.bas:1:20: unknown name \"y\"\n", ""},
       {"unknown type", "Dim c As Countr", "prog.bas:1:10: unknown type \"Countr\"\n", ""},
       {"member the class does not have", "Dim c As Counter = NewCounterXKZ(1)\nPrint c.Spin",
@@ -288,6 +315,45 @@ TEST(RunProgram, BadProgramsGetOneLineAndNothingRunsPastIt) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.out, c.out);
+  }
+}
+
+// Nesting of every kind the parser builds, near the deepest the dialect
+// allows and far past it: the first runs, the second gets its one line, and
+// neither overflows the stack of the parser, the checker or the interpreter.
+TEST(RunProgram, NestingRunsNearItsLimitAndIsRefusedPastIt) {
+  struct Shape {
+    const char* what;
+    std::string (*program)(int depth);
+    const char* out;
+  };
+  const Shape shapes[] = {
+      {"parentheses", [](int n) { return "Print " + Repeat("(", n) + "1" + Repeat(")", n); }, "1\n"},
+      {"a chain of operators", [](int n) { return "Print 0" + Repeat(" + 0", n); }, "0\n"},
+      {"a chain of members",
+       [](int n) { return "Print NewPicture(1, 1)" + Repeat(".CloneXKZ", n) + ".Width"; }, "1\n"},
+      {"arguments", [](int n) { return "Print " + Repeat("Len(Hex(", n / 2) + "1" + Repeat("))", n / 2); },
+       "1\n"},
+      {"negations", [](int n) { return "Print " + Repeat("- ", n) + "1"; }, "1\n"},
+      {"Not", [](int n) { return "Print " + Repeat("Not ", n) + "True"; }, "True\n"},
+      {"blocks",
+       [](int n) { return Repeat("If True Then\n", n) + "Print 1\n" + Repeat("End If\n", n); },
+       "1\n"},
+  };
+  const std::string refused = ": nested more than 256 levels deep\n";
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    Outcome near = RunIn(shape.program(250), Plugins({"gyre"}));
+    EXPECT_EQ(near.status, 0);
+    EXPECT_EQ(near.err, "");
+    EXPECT_EQ(near.out, shape.out);
+    Outcome past = RunIn(shape.program(100000), Plugins({"gyre"}));
+    EXPECT_EQ(past.status, 1);
+    EXPECT_EQ(past.out, "");
+    EXPECT_EQ(past.err.rfind("prog.bas:", 0), 0u) << past.err;
+    ASSERT_GE(past.err.size(), refused.size());
+    EXPECT_EQ(past.err.substr(past.err.size() - refused.size()), refused) << "one line: " << past.err;
+    EXPECT_EQ(std::count(past.err.begin(), past.err.end(), '\n'), 1) << past.err;
   }
 }
 
