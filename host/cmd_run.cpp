@@ -4,6 +4,7 @@
 
 #include "host/basic/program.h"
 #include "host/commands.h"
+#include "host/options.h"
 #include "host/plugin_watch.h"
 
 namespace plughost {
@@ -19,9 +20,12 @@ void AddRunCommand(CLI::App& app) {
   auto program = std::make_shared<std::string>();
   auto plugins = std::make_shared<std::vector<std::string>>();
   CLI::App* command = app.add_subcommand("run", "runs a program through the loaded plug-ins");
-  command->add_option("program", *program, "program text (docs/dialect.md)")->required();
+  command->add_option("program", *program, "program text (docs/dialect.md)")
+      ->required()
+      ->check(CheckNotEmpty("a program file"));
   command->add_option("--plugin", *plugins, "plug-in DLL, repeatable, loaded in the order given")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->check(CheckNotEmpty("a DLL"));
   AddHostOptions(command, setup.get());
   command->callback([setup, program, plugins] {
     std::vector<uint8_t> bytes;

@@ -182,6 +182,7 @@ check preload_faults 3 "misbehave_main_fault.dll faulted in REALPluginMain: .*" 
 check member_faults 3 "misbehave_member_divide.dll faulted in \"DivideXKZ\\(x as integer\\) as integer\": exception 0xc0000094 \\(integer division by zero\\) at misbehave_member_divide.dll\\+0x[0-9a-f]+" probe "$odd/misbehave_member_divide.dll"
 printf 'Print DivideXKZ(0)\n' >divide.bas
 check run_member_faults 3 "misbehave_member_divide.dll faulted in \"DivideXKZ\\(x as integer\\) as integer\": .*" run divide.bas --plugin "$odd/misbehave_member_divide.dll"
+check run_plugin_empty 1 "--plugin: the value is empty; give a DLL" run divide.bas --plugin ''
 check run_program_missing 1 "cannot open missing.bas: no such file \\(Windows error 2\\)" run missing.bas
 check main_loops 3 "misbehave_main_loop.dll did not return from REALPluginMain within 1 s" describe "$odd/misbehave_main_loop.dll" --timeout 1
 check member_loops 3 "misbehave_member_loop.dll did not return from \"LoopXKZ as integer\" within 0.5 s" probe "$odd/misbehave_member_loop.dll" --timeout 0.5
