@@ -37,6 +37,11 @@ std::wstring WidePath(const std::string& path) {
   return out;
 }
 
+std::string FileName(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 std::string Utf8FromWide(const std::wstring& text) {
   if (text.empty()) return std::string();
   int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,

@@ -11,6 +11,8 @@ namespace ref {
 // The path as the wide Windows functions take it: a Linux path gets its "Z:"
 // drive (WindowsPath), then UTF-8 becomes UTF-16.
 std::wstring WidePath(const std::string& path);
+// The last part of a path in either form: "gyre.dll" of "/x/plugins/gyre.dll".
+std::string FileName(const std::string& path);
 std::string Utf8FromWide(const std::wstring& text);
 // "file not found (Windows error 2)": the system's text for an error code.
 std::string WindowsReason(unsigned long error);

@@ -14,11 +14,6 @@ namespace {
 
 Host* g_current = nullptr;
 
-std::string BaseName(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
 
 Host::Impl* CurrentImpl() { return g_current ? g_current->impl_.get() : nullptr; }
@@ -85,7 +80,7 @@ bool Host::Load(const std::string& path, std::string* error) {
     if (error) *error = message;
     return false;
   };
-  std::string name = BaseName(path);
+  std::string name = FileName(path);
   HMODULE module = LoadLibraryW(WidePath(path).c_str());
   if (module == nullptr)
     return fail("cannot load " + path + ": " + WindowsReason(GetLastError()));

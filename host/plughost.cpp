@@ -66,8 +66,7 @@ StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath) {
   started.firstCall = started.host->CallLog().size();
   if (!started.host->Load(pluginPath, &error)) Fail(error, kExitLoad);
   started.load = started.host->Loads();
-  size_t cut = pluginPath.find_last_of("/\\");
-  started.plugin = cut == std::string::npos ? pluginPath : pluginPath.substr(cut + 1);
+  started.plugin = ref::FileName(pluginPath);
   return started;
 }
 
