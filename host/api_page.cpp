@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "host/files.h"
 #include "host/probe.h"
 
 namespace ref {
@@ -45,13 +45,16 @@ std::string Join(const std::vector<std::string>& lines, size_t from, size_t to) 
   return text;
 }
 
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(WindowsPath(path), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  *text = content.str();
-  return true;
+// Descriptions, examples and captured reports are small texts; a file this
+// large is none of them.
+constexpr uint64_t kMaxSourceBytes = 16u << 20;
+
+// The file's text, or false with the reason in *error.
+bool ReadFile(const std::string& path, std::string* text, std::string* error) {
+  FileError why;
+  if (ReadWholeText(path, kMaxSourceBytes, text, &why)) return true;
+  *error = why.message;
+  return false;
 }
 
 // Declarations go in code spans; none holds a backtick, but a bar would
@@ -345,10 +348,7 @@ bool ReadExamples(const std::string& folder, std::vector<Example>* out, std::str
     Example example;
     example.name = name;
     std::string path = folder + "/" + name, content;
-    if (!ReadFile(path, &content)) {
-      *error = "cannot read " + path;
-      return false;
-    }
+    if (!ReadFile(path, &content, error)) return false;
     if (!ParseExample(path, content, &example, error)) return false;
     out->push_back(example);
   }
@@ -409,10 +409,7 @@ std::string JsonValueText(const nlohmann::json& v) {
 
 bool ReportsText(const std::string& path, std::string* out, std::string* error) {
   std::string content;
-  if (!ReadFile(path, &content)) {
-    *error = "cannot read " + path;
-    return false;
-  }
+  if (!ReadFile(path, &content, error)) return false;
   const std::string malformed =
       path + ": not a {\"versions\": [{\"mode\": ..., \"report\": ...}]} document";
   nlohmann::json doc = nlohmann::json::parse(content, nullptr, false);
@@ -693,8 +690,9 @@ class PageWriter {
     error_ = error;
     if (sources_.descriptions.empty()) return RecordsOnly(page);
     std::string path = sources_.descriptions + "/" + stem_ + ".md", content;
-    if (!ReadFile(path, &content))
-      return Fail("cannot read " + path + " (the descriptions of " + plugin_ + ")");
+    std::string why;
+    if (!ReadFile(path, &content, &why))
+      return Fail(why + " (the descriptions of " + plugin_ + ")");
     if (!ParseDescriptions(path, content, &descriptions_, error)) return false;
     if (!sources_.examples.empty() &&
         !ReadExamples(sources_.examples + "/" + stem_, &examples_, error))

@@ -28,11 +28,9 @@ void AddRunCommand(CLI::App& app) {
       ->check(CheckNotEmpty("a DLL"));
   AddHostOptions(command, setup.get());
   command->callback([setup, program, plugins] {
-    std::vector<uint8_t> bytes;
+    std::string text;
     ref::FileError fileError;
-    if (!ref::ReadWholeFile(*program, kMaxProgramBytes, &bytes, &fileError)) Fail(fileError);
-    std::string text(bytes.begin(), bytes.end());
-    bytes = {};
+    if (!ref::ReadWholeText(*program, kMaxProgramBytes, &text, &fileError)) Fail(fileError);
     ref::WatchSettings watch;
     watch.timeoutSeconds = setup->timeout;
     watch.program = "plughost";

@@ -99,7 +99,7 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8
   uint64_t size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
   if (size > maxBytes)
     return error->Set(FileProblem::BadInput, path + " is " + std::to_string(size) +
-                                                 " bytes, more than any picture file the host reads (at most " +
+                                                 " bytes, more than the host reads from such a file (at most " +
                                                  std::to_string(maxBytes) + ")");
   try {
     bytes->resize(static_cast<size_t>(size));
@@ -125,6 +125,13 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8
     }
     done += got;
   }
+  return true;
+}
+
+bool ReadWholeText(const std::string& path, uint64_t maxBytes, std::string* text, FileError* error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, maxBytes, &bytes, error)) return false;
+  text->assign(bytes.begin(), bytes.end());
   return true;
 }
 

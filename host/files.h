@@ -34,6 +34,8 @@ struct FileError {
 // than maxBytes, a device or a folder is refused before anything is read.
 bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes,
                    FileError* error);
+// The same, for a text: a program, a page's descriptions.
+bool ReadWholeText(const std::string& path, uint64_t maxBytes, std::string* text, FileError* error);
 
 // An output file written to a temporary file in its folder and renamed over
 // the path by Commit, once every write and the final flush succeeded. Until
