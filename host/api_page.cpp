@@ -596,7 +596,7 @@ class Answers {
       if (sample.type == Type::String || sample.type == Type::Object)
         host_.Set(assigned.receiver(), owner, p, Value::Nil(sample.type));
     }
-    ReleaseValue(host_, sample);
+    host_.Release(sample);
     return text;
   }
 
@@ -639,7 +639,7 @@ class Answers {
         text = "; assigning " + ValueText(host_, sample) + " reads back " +
                ValueText(host_, assigned.result());
     }
-    ReleaseValue(host_, sample);
+    host_.Release(sample);
     return text;
   }
 

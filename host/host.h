@@ -151,6 +151,9 @@ class Host {
   std::string Utf8(HostString string) const;  // converted for reading
   void LockString(HostString string);
   void UnlockString(HostString string);
+  // Drops the reference a string or object value carries; nil and plain
+  // values carry none.
+  void Release(const Value& value);
 
   // --- pictures: real DIB sections, bottom row stored first
   HostPicture NewPicture(int32_t width, int32_t height, PictureFormat format = PictureFormat::Bits32);

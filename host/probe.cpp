@@ -35,14 +35,6 @@ HostObject ExtensionReceiver(Host& host, const std::string& hostClass) {
   return nullptr;
 }
 
-void ReleaseValue(Host& host, const Value& value) {
-  if (value.ref == nullptr) return;
-  if (value.type == Type::String)
-    host.UnlockString(value.str());
-  else if (value.type == Type::Object)
-    host.UnlockObject(value.obj());
-}
-
 void ProbedCall::Begin(const Registration& owner, bool withReceiver, const Prepare& prepare) {
   if (withReceiver) {
     if (owner.entry == "PluginRegisterClass")
@@ -79,9 +71,9 @@ ProbedCall::ProbedCall(Host& host, const Registration& owner, const PropertyReco
 }
 
 ProbedCall::~ProbedCall() {
-  ReleaseValue(host_, result_);
+  host_.Release(result_);
   // Whatever a byref variable holds after the call is the caller's.
-  for (const Arg& a : args_) ReleaseValue(host_, a.value);
+  for (const Arg& a : args_) host_.Release(a.value);
   host_.UnlockObject(receiver_);
 }
 

@@ -16,9 +16,6 @@ namespace ref {
 // object; nil for any other name. One reference, the caller's.
 HostObject ExtensionReceiver(Host& host, const std::string& hostClass);
 
-// Drops the reference a value holds (strings and objects); others need none.
-void ReleaseValue(Host& host, const Value& value);
-
 // The call, and what it answered. The result, whatever byref variables hold
 // afterwards, and the receiver stay alive until the ProbedCall goes.
 class ProbedCall {

@@ -141,4 +141,12 @@ std::string Host::Utf8(HostString string) const {
 void Host::LockString(HostString string) { impl_->LockString(string); }
 void Host::UnlockString(HostString string) { impl_->UnlockString(string); }
 
+void Host::Release(const Value& value) {
+  if (value.ref == nullptr) return;
+  if (value.type == Type::String)
+    UnlockString(value.str());
+  else if (value.type == Type::Object)
+    UnlockObject(value.obj());
+}
+
 }  // namespace ref

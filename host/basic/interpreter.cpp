@@ -63,17 +63,12 @@ class Interpreter {
     return v;
   }
 
-  void Release(const Value& v) {
-    if (!v.ref) return;
-    if (v.type == Type::String) host_.UnlockString(v.str());
-    else if (v.type == Type::Object) host_.UnlockObject(v.obj());
-  }
 
   void ReleaseTemps(size_t mark) {
     while (temps_.size() > mark) {
       Value v = temps_.back();
       temps_.pop_back();
-      Release(v);
+      host_.Release(v);
     }
   }
 
@@ -95,7 +90,7 @@ class Interpreter {
   void Store(int slot, Value v) {
     Value old = slots_[slot];
     slots_[slot] = v;
-    Release(old);
+    host_.Release(old);
   }
 
   void Finish() {
@@ -103,7 +98,7 @@ class Interpreter {
     for (Value& v : slots_) {
       Value old = v;
       v = Value::Nil(v.type);
-      Release(old);
+      host_.Release(old);
     }
     Flush();
   }
