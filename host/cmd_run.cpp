@@ -5,7 +5,6 @@
 #include "host/basic/program.h"
 #include "host/commands.h"
 #include "host/options.h"
-#include "host/plugin_watch.h"
 
 namespace plughost {
 namespace {
@@ -31,16 +30,8 @@ void AddRunCommand(CLI::App& app) {
     std::string text;
     ref::FileError fileError;
     if (!ref::ReadWholeText(*program, kMaxProgramBytes, &text, &fileError)) Fail(fileError);
-    ref::WatchSettings watch;
-    watch.timeoutSeconds = setup->timeout;
-    watch.program = "plughost";
-    watch.exitCode = kExitPlugin;
-    ref::WatchPluginCode(watch);
-    ref::HostOptions options;
-    options.version = setup->version;
-    options.without = setup->without;
-    options.debugMode = setup->debugMode;
-    ref::Host host(options);
+    std::unique_ptr<ref::Host> watched = NewWatchedHost(*setup);
+    ref::Host& host = *watched;
     std::string error;
     for (const std::vector<std::string>* list : {&setup->preload, plugins.get()})
       for (const std::string& dll : *list)

@@ -35,6 +35,11 @@ struct HostSetup {
 };
 void AddHostOptions(CLI::App* command, HostSetup* setup);
 
+// A fresh host with the command's host options, the plug-in code it runs
+// watched from then on (faults and --timeout end the process with
+// kExitPlugin).
+std::unique_ptr<ref::Host> NewWatchedHost(const HostSetup& setup);
+
 // A fresh host with the preloads and then the plug-in loaded into it.
 struct StartedHost {
   std::unique_ptr<ref::Host> host;

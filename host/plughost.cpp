@@ -47,19 +47,23 @@ void AddHostOptions(CLI::App* command, HostSetup* setup) {
                   "seconds a call into the plug-in may take (60; inf: no limit)", true);
 }
 
-StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath) {
+std::unique_ptr<ref::Host> NewWatchedHost(const HostSetup& setup) {
   ref::WatchSettings watch;
   watch.timeoutSeconds = setup.timeout;
   watch.program = "plughost";
   watch.exitCode = kExitPlugin;
   ref::WatchPluginCode(watch);
-  Step step("load " + pluginPath);
   ref::HostOptions options;
   options.version = setup.version;
   options.without = setup.without;
   options.debugMode = setup.debugMode;
+  return std::make_unique<ref::Host>(options);
+}
+
+StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath) {
+  Step step("load " + pluginPath);
   StartedHost started;
-  started.host.reset(new ref::Host(options));
+  started.host = NewWatchedHost(setup);
   std::string error;
   for (const std::string& other : setup.preload)
     if (!started.host->Load(other, &error)) Fail(error, kExitLoad);
