@@ -120,14 +120,14 @@ std::vector<Owner> OwnersOf(const std::vector<Registration>& registrations,
   Owner globals{OwnerKind::Globals, kGlobals, nullptr, {}};
   for (const Registration& r : registrations) {
     if (r.plugin != plugin) continue;
-    if (r.entry == "PluginRegisterMethod") {
+    if (r.kind == RegistrationKind::Method) {
       for (const MethodRecord& m : r.methods)
         globals.members.push_back({m.declaration, &m, nullptr, nullptr, &r});
       continue;
     }
     Owner owner{OwnerKind::Class, r.name, &r, {}};
-    if (r.entry == "PluginRegisterClassExtension") owner.kind = OwnerKind::Extension;
-    if (r.entry == "PluginRegisterModule") owner.kind = OwnerKind::Module;
+    if (r.kind == RegistrationKind::Extension) owner.kind = OwnerKind::Extension;
+    if (r.kind == RegistrationKind::Module) owner.kind = OwnerKind::Module;
     for (const PropertyRecord& p : r.properties)
       owner.members.push_back({PropertyKey(p), nullptr, &p, nullptr, &r});
     for (const MethodRecord& m : r.methods)
@@ -557,7 +557,10 @@ bool SameValue(Host& host, const Value& a, const Value& b) {
 std::vector<std::pair<const Registration*, const PropertyRecord*>> PropertiesOf(
     Host& host, const Registration& r) {
   std::vector<std::pair<const Registration*, const PropertyRecord*>> all;
-  for (const Registration* c = &r; c != nullptr; c = c->super ? host.FindClass(*c->super) : nullptr)
+  std::vector<const Registration*> classes = r.kind == RegistrationKind::Class
+                                                 ? host.ClassChain(r.name)
+                                                 : std::vector<const Registration*>{&r};
+  for (const Registration* c : classes)
     for (const PropertyRecord& p : c->properties) all.push_back({c, &p});
   return all;
 }
@@ -614,7 +617,7 @@ class Answers {
         text += Assignment(owner, method, fresh.result());
     }
     std::string effects;
-    if (owner.entry == "PluginRegisterClass" && !StartsWith(m.key, "shared "))
+    if (owner.kind == RegistrationKind::Class && !StartsWith(m.key, "shared "))
       effects = Effects(owner, method);
     if (answer.empty() && effects.empty()) return "does nothing" + text;
     if (answer.empty()) return effects + text;

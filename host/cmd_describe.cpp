@@ -45,14 +45,14 @@ Json MethodsJson(const std::vector<ref::MethodRecord>& list, RoutineIds& ids) {
 
 Json RegistrationJson(const ref::Registration& r, RoutineIds& ids) {
   Json j;
-  j["entry"] = r.entry;
-  if (r.entry == "PluginRegisterMethod") {
+  j["entry"] = ref::EntryName(r.kind);
+  if (r.kind == ref::RegistrationKind::Method) {
     Json method = MethodJson(r.methods.at(0), ids);
     j.update(method);
     return j;
   }
   j["name"] = r.name;
-  if (r.entry == "PluginRegisterModule") {
+  if (r.kind == ref::RegistrationKind::Module) {
     j["methods"] = MethodsJson(r.methods, ids);
     return j;
   }

@@ -34,7 +34,7 @@ class Prober {
   explicit Prober(ref::Host& host) : host_(host) {}
 
   void Registration(const ref::Registration& r) {
-    Json owner = r.entry == "PluginRegisterMethod" ? Json(nullptr) : Json(r.name);
+    Json owner = r.kind == ref::RegistrationKind::Method ? Json(nullptr) : Json(r.name);
     for (const ref::PropertyRecord& p : r.properties) {
       ref::ProbedCall call(host_, r, p);
       Json result;
@@ -66,7 +66,7 @@ class Prober {
     j["kind"] = kind;
     j["result"] = result;
     j["messages"] = call.messages();
-    if (r.entry == "PluginRegisterClass" && call.receiver() != nullptr) {
+    if (r.kind == ref::RegistrationKind::Class && call.receiver() != nullptr) {
       const uint8_t* data = host_.InstanceData(call.receiver(), r.name);
       j["data"] = data ? Json(ref::HexBytes(data, r.dataSize)) : Json(nullptr);
     } else {

@@ -15,10 +15,10 @@ Host::Impl& H() { return *CurrentImpl(); }
 
 void Do_RegisterPluginVersion(int32_t version) { H().interfaceVersion = version; }
 void Do_PluginRegisterClass(ClassDefinition* record) {
-  H().RegisterClass(record, "PluginRegisterClass", false);
+  H().RegisterClass(record, RegistrationKind::Class);
 }
 void Do_PluginRegisterClassExtension(ClassDefinition* record) {
-  H().RegisterClass(record, "PluginRegisterClassExtension", true);
+  H().RegisterClass(record, RegistrationKind::Extension);
 }
 void Do_PluginRegisterModule(ModuleDefinition* record) { H().RegisterModule(record); }
 void Do_PluginRegisterMethod(MethodDefinition* record) { H().RegisterMethod(record); }

@@ -8,8 +8,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "host/host.h"
-
 namespace ref {
 namespace {
 
@@ -20,6 +18,13 @@ const size_t kBufferBytes = 256u << 10;
 HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
 
 }  // namespace
+
+std::string WindowsPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string out = "Z:" + path;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
 
 std::wstring WidePath(const std::string& path) {
   std::string windows = WindowsPath(path);

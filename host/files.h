@@ -8,6 +8,9 @@
 
 namespace ref {
 
+// "Z:\\..." form of a Linux path, for LoadLibrary under Wine; Windows paths
+// pass through unchanged.
+std::string WindowsPath(const std::string& path);
 // The path as the wide Windows functions take it: a Linux path gets its "Z:"
 // drive (WindowsPath), then UTF-8 becomes UTF-16.
 std::wstring WidePath(const std::string& path);

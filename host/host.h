@@ -17,7 +17,7 @@
 #include "frame/host_types.h"
 #include "frame/records.h"
 #include "host/declaration.h"
-#include "host/registration.h"
+#include "host/received.h"
 #include "host/values.h"
 
 namespace ref {
@@ -103,7 +103,10 @@ class Host {
 
   // --- registrations, in order received
   const std::vector<Registration>& Registrations() const;
-  const Registration* FindClass(const std::string& name) const;  // PluginRegisterClass
+  const Registration* FindClass(const std::string& name) const;  // a Class registration
+  // The class's registration, then its superclasses' up to the root; empty
+  // for a name no plug-in registered as a class.
+  std::vector<const Registration*> ClassChain(const std::string& className) const;
   // Every method the host has for owner (class name, extended host class,
   // module name, or "" for global methods).
   const MethodRecord* FindMethod(const std::string& owner, const std::string& declaration) const;
@@ -183,9 +186,5 @@ class Host {
   friend Impl* CurrentImpl();
   std::unique_ptr<Impl> impl_;
 };
-
-// "Z:\\..." form of a Linux path, for LoadLibrary under Wine; Windows paths
-// pass through unchanged.
-std::string WindowsPath(const std::string& path);
 
 }  // namespace ref

@@ -98,13 +98,22 @@ struct Host::Impl {
   void Error(const std::string& message) { errors.push_back(message); }
 
   // Registration (registration.cpp; entries.cpp calls these).
-  void RegisterClass(ClassDefinition* record, const char* entry, bool extension);
+  void RegisterClass(ClassDefinition* record, RegistrationKind kind);
   void RegisterModule(ModuleDefinition* record);
   void RegisterMethod(MethodDefinition* record);
+  // Each reads one list of a record; false (the load refused) when it is malformed.
   bool ReadMethods(const void* list, uint32_t count, bool legacy, const std::string& owner,
                    const char* what, std::vector<MethodRecord>* out);
+  bool ReadProperties(const ClassDefinition& record, const std::string& owner,
+                      std::vector<PropertyRecord>* out);
+  bool ReadEvents(const ClassDefinition& record, const std::string& owner,
+                  std::vector<EventRecord>* out);
   void LoadFailure(const std::string& message) {
     if (loadError.empty()) loadError = message;
+  }
+  bool Refuse(const std::string& message) {  // LoadFailure, for `return Refuse(...)`
+    LoadFailure(message);
+    return false;
   }
 
   // Objects (objects.cpp).

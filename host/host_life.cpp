@@ -18,13 +18,6 @@ Host* g_current = nullptr;
 
 Host::Impl* CurrentImpl() { return g_current ? g_current->impl_.get() : nullptr; }
 
-std::string WindowsPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::string out = "Z:" + path;
-  std::replace(out.begin(), out.end(), '/', '\\');
-  return out;
-}
-
 // ---------------------------------------------------------------------------
 // Entry gate
 

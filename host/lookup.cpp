@@ -27,7 +27,7 @@ bool SameName(const char* a, const char* b) {
 }
 
 bool IsClassEntry(const Registration& r) {
-  return r.entry == "PluginRegisterClass" || r.entry == "PluginRegisterClassExtension";
+  return r.kind == RegistrationKind::Class || r.kind == RegistrationKind::Extension;
 }
 
 const MethodRecord* MatchIn(const std::vector<MethodRecord>& list, const std::string& decl,
@@ -49,7 +49,7 @@ FoundMethod LookUp(const Host::Impl& h, const std::string& owner, const std::str
     std::set<std::string> seen;
     while (!name.empty() || owner.empty()) {
       for (const Registration& r : h.registrations) {
-        bool global = r.entry == "PluginRegisterMethod";
+        bool global = r.kind == RegistrationKind::Method;
         if (owner.empty() != global) continue;
         if (!global && (exact ? r.name != name : Lower(r.name) != Lower(name))) continue;
         if (const MethodRecord* m = MatchIn(r.methods, decl, exact))
@@ -138,6 +138,13 @@ void* Host::Impl::LoadObjectMethod(HostObject object, const char* declaration) {
 const Registration* Host::FindClass(const std::string& name) const {
   ClassInfo* c = impl_->ClassOf(name);
   return c ? &impl_->registrations[c->registration] : nullptr;
+}
+
+std::vector<const Registration*> Host::ClassChain(const std::string& className) const {
+  std::vector<const Registration*> chain;
+  for (ClassInfo* c = impl_->ClassOf(className); c; c = c->super)
+    chain.push_back(&impl_->registrations[c->registration]);
+  return chain;
 }
 
 const MethodRecord* Host::FindMethod(const std::string& owner,

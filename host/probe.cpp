@@ -16,7 +16,7 @@ std::string CurrentDirectory() {
 }
 
 bool IsClassOrExtension(const Registration& r) {
-  return r.entry == "PluginRegisterClass" || r.entry == "PluginRegisterClassExtension";
+  return r.kind == RegistrationKind::Class || r.kind == RegistrationKind::Extension;
 }
 
 bool IsShared(const Registration& owner, const MethodRecord& method) {
@@ -37,7 +37,7 @@ HostObject ExtensionReceiver(Host& host, const std::string& hostClass) {
 
 void ProbedCall::Begin(const Registration& owner, bool withReceiver, const Prepare& prepare) {
   if (withReceiver) {
-    if (owner.entry == "PluginRegisterClass")
+    if (owner.kind == RegistrationKind::Class)
       receiver_ = host_.NewInstance(owner.name);
     else
       receiver_ = ExtensionReceiver(host_, owner.name);

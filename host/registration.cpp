@@ -35,18 +35,35 @@ uint32_t AlignUp(uint32_t n, uint32_t a) { return (n + a - 1) / a * a; }
 
 }  // namespace
 
+const char* EntryName(RegistrationKind kind) {
+  switch (kind) {
+    case RegistrationKind::Class: return "PluginRegisterClass";
+    case RegistrationKind::Extension: return "PluginRegisterClassExtension";
+    case RegistrationKind::Module: return "PluginRegisterModule";
+    case RegistrationKind::Method: return "PluginRegisterMethod";
+  }
+  return "";
+}
+
+namespace {
+
+// Why a record's list of `count` entries cannot be read ("" when it can): a
+// count with no list, or a count so large it is a stray word.
+std::string ListProblem(const void* list, uint32_t count, const std::string& owner,
+                        const std::string& one, const std::string& many) {
+  if (count != 0 && list == nullptr)
+    return owner + ": " + std::to_string(count) + " " + many + " but no " + one + " list";
+  if (count > kMaxRecords) return owner + ": implausible " + one + " count " + std::to_string(count);
+  return "";
+}
+
+}  // namespace
+
 bool Host::Impl::ReadMethods(const void* list, uint32_t count, bool legacy,
                              const std::string& owner, const char* what,
                              std::vector<MethodRecord>* out) {
-  if (count == 0) return true;
-  if (list == nullptr) {
-    LoadFailure(owner + ": " + std::to_string(count) + " " + what + "s but no " + what + " list");
-    return false;
-  }
-  if (count > kMaxRecords) {
-    LoadFailure(owner + ": implausible " + what + " count " + std::to_string(count));
-    return false;
-  }
+  std::string problem = ListProblem(list, count, owner, what, std::string(what) + "s");
+  if (!problem.empty()) return Refuse(problem);
   for (uint32_t i = 0; i < count; ++i) {
     MethodRecord m;
     const char* text;
@@ -65,27 +82,64 @@ bool Host::Impl::ReadMethods(const void* list, uint32_t count, bool legacy,
       m.flags = r.flags;
     }
     std::string label = owner + ": " + what + " " + std::to_string(i + 1);
-    if (text == nullptr) {
-      LoadFailure(label + " has no declaration text");
-      return false;
-    }
+    if (text == nullptr) return Refuse(label + " has no declaration text");
     m.declaration = text;
     std::string why;
-    if (!ParseDeclaration(m.declaration, &m.parsed, &why)) {
-      LoadFailure(label + " " + Quoted(m.declaration) + " cannot be read: " + why);
-      return false;
-    }
+    if (!ParseDeclaration(m.declaration, &m.parsed, &why))
+      return Refuse(label + " " + Quoted(m.declaration) + " cannot be read: " + why);
     out->push_back(m);
   }
   return true;
 }
 
-void Host::Impl::RegisterClass(ClassDefinition* rec, const char* entry, bool extension) {
+bool Host::Impl::ReadProperties(const ClassDefinition& rec, const std::string& owner,
+                                std::vector<PropertyRecord>* out) {
+  std::string problem =
+      ListProblem(rec.properties, rec.propertyCount, owner, "property", "properties");
+  if (!problem.empty()) return Refuse(problem);
+  for (uint32_t i = 0; i < rec.propertyCount; ++i) {
+    const PropertyDefinition& d = rec.properties[i];
+    std::string label = owner + ": property " + std::to_string(i + 1);
+    if (d.name == nullptr) return Refuse(label + " has no name");
+    if (d.type == nullptr) return Refuse(label + " \"" + d.name + "\" has no type");
+    PropertyRecord p;
+    if (d.group) p.group = std::string(d.group);
+    p.name = d.name;
+    p.type = d.type;
+    p.flags = d.flags;
+    p.getter = d.getter;
+    p.setter = d.setter;
+    p.param = d.param;
+    p.record = &d;
+    out->push_back(p);
+  }
+  return true;
+}
+
+bool Host::Impl::ReadEvents(const ClassDefinition& rec, const std::string& owner,
+                            std::vector<EventRecord>* out) {
+  std::string problem = ListProblem(rec.events, rec.eventCount, owner, "event", "events");
+  if (!problem.empty()) return Refuse(problem);
+  for (uint32_t i = 0; i < rec.eventCount; ++i) {
+    const char* text = rec.events[i].declaration;
+    std::string label = owner + ": event " + std::to_string(i + 1);
+    if (text == nullptr) return Refuse(label + " has no declaration text");
+    Declaration parsed;
+    std::string why;
+    if (!ParseDeclaration(text, &parsed, &why))
+      return Refuse(label + " " + Quoted(text) + " cannot be read: " + why);
+    out->push_back(EventRecord{text});
+  }
+  return true;
+}
+
+void Host::Impl::RegisterClass(ClassDefinition* rec, RegistrationKind kind) {
+  const char* entry = EntryName(kind);
   std::string label = std::string(entry) + " record " + std::to_string(registrations.size() + 1);
   if (rec == nullptr) return LoadFailure(label + " is null");
   if (rec->name == nullptr) return LoadFailure(label + " has no class name");
   Registration r;
-  r.entry = entry;
+  r.kind = kind;
   r.name = rec->name;
   label = std::string(entry) + " \"" + r.name + "\"";
   if (rec->superName) r.super = std::string(rec->superName);
@@ -99,50 +153,17 @@ void Host::Impl::RegisterClass(ClassDefinition* rec, const char* entry, bool ext
 
   if (r.dataSize > kMaxDataSize)
     return LoadFailure(label + ": implausible instance data size " + std::to_string(r.dataSize));
-  if (rec->propertyCount != 0 && rec->properties == nullptr)
-    return LoadFailure(label + ": " + std::to_string(rec->propertyCount) +
-                       " properties but no property list");
-  if (rec->propertyCount > kMaxRecords)
-    return LoadFailure(label + ": implausible property count " +
-                       std::to_string(rec->propertyCount));
-  for (uint32_t i = 0; i < rec->propertyCount; ++i) {
-    const PropertyDefinition& d = rec->properties[i];
-    std::string plabel = label + ": property " + std::to_string(i + 1);
-    if (d.name == nullptr) return LoadFailure(plabel + " has no name");
-    if (d.type == nullptr) return LoadFailure(plabel + " \"" + d.name + "\" has no type");
-    PropertyRecord p;
-    if (d.group) p.group = std::string(d.group);
-    p.name = d.name;
-    p.type = d.type;
-    p.flags = d.flags;
-    p.getter = d.getter;
-    p.setter = d.setter;
-    p.param = d.param;
-    p.record = &d;
-    r.properties.push_back(p);
-  }
   bool legacy = !(answeredVersion >= kVersionWithMethodFlags);
-  if (!ReadMethods(rec->methods, rec->methodCount, legacy, label, "method", &r.methods)) return;
-  if (rec->eventCount != 0 && rec->events == nullptr)
-    return LoadFailure(label + ": " + std::to_string(rec->eventCount) +
-                       " events but no event list");
-  if (rec->eventCount > kMaxRecords)
-    return LoadFailure(label + ": implausible event count " + std::to_string(rec->eventCount));
-  for (uint32_t i = 0; i < rec->eventCount; ++i) {
-    const char* text = rec->events[i].declaration;
-    std::string elabel = label + ": event " + std::to_string(i + 1);
-    if (text == nullptr) return LoadFailure(elabel + " has no declaration text");
-    Declaration parsed;
-    std::string why;
-    if (!ParseDeclaration(text, &parsed, &why))
-      return LoadFailure(elabel + " " + Quoted(text) + " cannot be read: " + why);
-    r.events.push_back(EventRecord{text});
-  }
+  if (!ReadProperties(*rec, label, &r.properties) ||
+      !ReadMethods(rec->methods, rec->methodCount, legacy, label, "method", &r.methods) ||
+      !ReadEvents(*rec, label, &r.events))
+    return;
   if (answeredVersion >= kVersionWithSharedMethods &&
       !ReadMethods(rec->sharedMethods, rec->sharedMethodCount, false, label, "shared method",
                    &r.sharedMethods))
     return;
 
+  bool extension = kind == RegistrationKind::Extension;
   ClassInfo* super = nullptr;
   if (!extension) {
     if (classByName.count(r.name)) return LoadFailure(label + ": class is registered already");
@@ -176,16 +197,16 @@ void Host::Impl::RegisterClass(ClassDefinition* rec, const char* entry, bool ext
 }
 
 void Host::Impl::RegisterModule(ModuleDefinition* rec) {
-  std::string label = "PluginRegisterModule record " + std::to_string(registrations.size() + 1);
+  std::string label = std::string(EntryName(RegistrationKind::Module)) + " record " + std::to_string(registrations.size() + 1);
   if (rec == nullptr) return LoadFailure(label + " is null");
   if (rec->name == nullptr) return LoadFailure(label + " has no module name");
   Registration r;
-  r.entry = "PluginRegisterModule";
+  r.kind = RegistrationKind::Module;
   r.name = rec->name;
   r.record = rec;
   r.plugin = currentPlugin;
   r.load = loads;
-  label = "PluginRegisterModule \"" + r.name + "\"";
+  label = std::string(EntryName(RegistrationKind::Module)) + " \"" + r.name + "\"";
   if (!ReadMethods(rec->methods, rec->methodCount, !(answeredVersion >= kVersionWithMethodFlags),
                    label, "method", &r.methods))
     return;
@@ -193,10 +214,10 @@ void Host::Impl::RegisterModule(ModuleDefinition* rec) {
 }
 
 void Host::Impl::RegisterMethod(MethodDefinition* rec) {
-  std::string label = "PluginRegisterMethod record " + std::to_string(registrations.size() + 1);
+  std::string label = std::string(EntryName(RegistrationKind::Method)) + " record " + std::to_string(registrations.size() + 1);
   if (rec == nullptr) return LoadFailure(label + " is null");
   Registration r;
-  r.entry = "PluginRegisterMethod";
+  r.kind = RegistrationKind::Method;
   r.record = rec;
   r.plugin = currentPlugin;
   r.load = loads;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/host.h"
 #include "host/picture_io.h"
 
@@ -19,10 +20,10 @@ Summary Summarise(const std::vector<ref::Registration>& regs, const std::string&
   Summary s;
   for (const auto& r : regs) {
     if (r.plugin != plugin) continue;
-    if (r.entry == "PluginRegisterClass") ++s.classes;
-    if (r.entry == "PluginRegisterClassExtension") ++s.extensions;
-    if (r.entry == "PluginRegisterModule") ++s.modules;
-    if (r.entry == "PluginRegisterMethod") ++s.globals;
+    if (r.kind == ref::RegistrationKind::Class) ++s.classes;
+    if (r.kind == ref::RegistrationKind::Extension) ++s.extensions;
+    if (r.kind == ref::RegistrationKind::Module) ++s.modules;
+    if (r.kind == ref::RegistrationKind::Method) ++s.globals;
     s.members += static_cast<int>(r.methods.size() + r.properties.size() + r.events.size());
   }
   return s;
@@ -187,7 +188,7 @@ void ShowGyre(ref::Host& host, const std::string& outDir) {
 void ShowCensus(ref::Host& host) {
   std::printf("\ncensus.dll on this machine (SystemInformationXKZ):\n");
   for (const auto& m : host.Registrations()) {
-    if (m.entry != "PluginRegisterModule" || m.name != "SystemInformationXKZ") continue;
+    if (m.kind != ref::RegistrationKind::Module || m.name != "SystemInformationXKZ") continue;
     for (const auto& method : m.methods) {
       ref::Value v = host.Call(nullptr, m.name, method.declaration);
       std::string shown;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/host.h"
 #include "tests/support/printers.h"
 #include "tests/support/window_host.h"
@@ -357,7 +358,7 @@ TEST_F(Casement, RegistersTheWindowExtensionThenFiveGlobalMethodsInOrder) {
   const auto& regs = host_->Registrations();
   ASSERT_EQ(regs.size(), 1u + COUNT_OF(kGlobalMethods));
   const ref::Registration& ext = regs[0];
-  EXPECT_EQ(ext.entry, "PluginRegisterClassExtension");
+  EXPECT_EQ(ext.kind, ref::RegistrationKind::Extension);
   EXPECT_EQ(ext.name, "window");
   EXPECT_FALSE(ext.super.has_value());
   EXPECT_EQ(ext.flags, 0u);
@@ -375,7 +376,7 @@ TEST_F(Casement, RegistersTheWindowExtensionThenFiveGlobalMethodsInOrder) {
   }
   for (size_t i = 0; i < COUNT_OF(kGlobalMethods); ++i) {
     const ref::Registration& r = regs[1 + i];
-    EXPECT_EQ(r.entry, "PluginRegisterMethod") << "registration " << i + 2;
+    EXPECT_EQ(r.kind, ref::RegistrationKind::Method) << "registration " << i + 2;
     ASSERT_EQ(r.methods.size(), 1u) << "registration " << i + 2;
     EXPECT_EQ(r.methods[0].declaration, kGlobalMethods[i]) << "global method " << i + 1;
     EXPECT_EQ(r.methods[0].setter, nullptr) << kGlobalMethods[i];

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/files.h"
 #include "host/host.h"
 #include "tests/support/plugin_host.h"
 #include "tests/support/printers.h"

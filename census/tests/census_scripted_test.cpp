@@ -82,7 +82,7 @@ TEST_F(CensusScripted, RegistersTheModuleThenTheOlderFunctionsInOrder) {
   };
   const auto& registrations = host_->Registrations();
   ASSERT_EQ(registrations.size(), 1 + older.size());
-  EXPECT_EQ(registrations[0].entry, "PluginRegisterModule");
+  EXPECT_EQ(registrations[0].kind, ref::RegistrationKind::Module);
   EXPECT_EQ(registrations[0].name, kModule);
   std::vector<std::pair<std::string, uint32_t>> got;
   for (const ref::MethodRecord& m : registrations[0].methods) {
@@ -92,7 +92,7 @@ TEST_F(CensusScripted, RegistersTheModuleThenTheOlderFunctionsInOrder) {
   EXPECT_EQ(got, module) << "module members (declaration, flags)";
   got.clear();
   for (size_t i = 1; i < registrations.size(); ++i) {
-    EXPECT_EQ(registrations[i].entry, "PluginRegisterMethod") << "registration " << i;
+    EXPECT_EQ(registrations[i].kind, ref::RegistrationKind::Method) << "registration " << i;
     ASSERT_EQ(registrations[i].methods.size(), 1u) << "registration " << i;
     const ref::MethodRecord& m = registrations[i].methods[0];
     got.push_back({m.declaration, m.flags.value_or(0xFFFFFFFF)});

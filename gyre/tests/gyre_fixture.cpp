@@ -1,4 +1,5 @@
 #include "gyre_fixture.h"
+#include "host/files.h"
 
 #include <windows.h>
 

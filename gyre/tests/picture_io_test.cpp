@@ -1,5 +1,6 @@
 // plughost's picture files: .bmp stored rows kept word for word, byte 3
 // included; .png carries the colours.
+#include "host/files.h"
 #include "host/picture_io.h"
 
 #include <gtest/gtest.h>

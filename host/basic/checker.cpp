@@ -36,7 +36,7 @@ class ClassModel {
 
   const Registration* PluginClass(const std::string& name) const {
     for (const Registration& r : host_.Registrations())
-      if (r.entry == "PluginRegisterClass" && Same(r.name, name)) return &r;
+      if (r.kind == RegistrationKind::Class && Same(r.name, name)) return &r;
     return nullptr;
   }
 
@@ -51,9 +51,10 @@ class ClassModel {
   // The class, then its superclasses.
   std::vector<std::string> Chain(const std::string& cls) const {
     std::vector<std::string> chain{cls};
-    for (const Registration* r = PluginClass(cls); r && r->super && chain.size() < 64;
-         r = PluginClass(*r->super))
-      chain.push_back(*r->super);
+    if (const Registration* r = PluginClass(cls)) {
+      std::vector<const Registration*> classes = host_.ClassChain(r->name);
+      for (size_t i = 1; i < classes.size(); ++i) chain.push_back(classes[i]->name);
+    }
     return chain;
   }
 
@@ -70,7 +71,7 @@ class ClassModel {
     std::vector<Candidate> out;
     for (const std::string& c : Chain(cls))
       for (const Registration& r : host_.Registrations())
-        if ((r.entry == "PluginRegisterClass" || r.entry == "PluginRegisterClassExtension") &&
+        if ((r.kind == RegistrationKind::Class || r.kind == RegistrationKind::Extension) &&
             Same(r.name, c))
           Collect(r, r.methods, name, true, &out);
     return out;
@@ -93,14 +94,14 @@ class ClassModel {
 
   const Registration* Module(const std::string& name) const {
     for (const Registration& r : host_.Registrations())
-      if (r.entry == "PluginRegisterModule" && Same(r.name, name)) return &r;
+      if (r.kind == RegistrationKind::Module && Same(r.name, name)) return &r;
     return nullptr;
   }
 
   std::vector<Candidate> ModuleMethods(const std::string& module, const std::string& name) const {
     std::vector<Candidate> out;
     for (const Registration& r : host_.Registrations())
-      if (r.entry == "PluginRegisterModule" && Same(r.name, module))
+      if (r.kind == RegistrationKind::Module && Same(r.name, module))
         Collect(r, r.methods, name, false, &out);
     return out;
   }
@@ -108,7 +109,7 @@ class ClassModel {
   std::vector<Candidate> Globals(const std::string& name) const {
     std::vector<Candidate> out;
     for (const Registration& r : host_.Registrations())
-      if (r.entry == "PluginRegisterMethod") Collect(r, r.methods, name, false, &out);
+      if (r.kind == RegistrationKind::Method) Collect(r, r.methods, name, false, &out);
     return out;
   }
 

@@ -219,7 +219,7 @@ class Interpreter {
         for (size_t i = 0; i < t.args.size(); ++i)
           if (!t.byref[i]) Eval(*t.args[i]);
         Value v = Eval(*s.value);
-        bool global = t.owner->entry == "PluginRegisterMethod";
+        bool global = t.owner->kind == RegistrationKind::Method;
         host_.Assign(object, global ? "" : t.owner->name, t.method->declaration, v);
         return;
       }

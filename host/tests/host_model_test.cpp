@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "frame/records.h"
+#include "host/files.h"
 #include "host/host.h"
 
 namespace {

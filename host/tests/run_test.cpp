@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/basic/program.h"
+#include "host/files.h"
 #include "host/host.h"
 
 namespace {
@@ -408,7 +409,7 @@ TEST(RunProgram, ReachesEveryRegisteredMember) {
   int receivers = 0;
   for (const ref::Registration& r : host.Registrations()) {
     std::string receiver;
-    if (r.entry == "PluginRegisterClass" || r.entry == "PluginRegisterClassExtension") {
+    if (r.kind == ref::RegistrationKind::Class || r.kind == ref::RegistrationKind::Extension) {
       receiver = "r" + std::to_string(++receivers);
       std::string kind = ref::Lower(r.name), make;
       if (kind == "picture") make = "NewPicture(4, 3)";
@@ -423,7 +424,7 @@ TEST(RunProgram, ReachesEveryRegisteredMember) {
         }
       program += "Dim " + receiver + " As " + r.name + " = " + make + "\n";
       receiver += ".";
-    } else if (r.entry == "PluginRegisterModule") {
+    } else if (r.kind == ref::RegistrationKind::Module) {
       receiver = r.name + ".";
     }
     for (const ref::PropertyRecord& p : r.properties) {

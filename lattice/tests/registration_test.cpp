@@ -76,7 +76,7 @@ const Step kSequence[] = {
 };
 
 const std::string& NameOf(const ref::Registration& r) {
-  return r.entry == "PluginRegisterMethod" ? r.methods.at(0).declaration : r.name;
+  return r.kind == ref::RegistrationKind::Method ? r.methods.at(0).declaration : r.name;
 }
 
 TEST_F(Registrations, ArriveInTheirStepsAndOrder) {
@@ -88,8 +88,8 @@ TEST_F(Registrations, ArriveInTheirStepsAndOrder) {
     EXPECT_EQ(NameOf(regs[at]), step.first) << "at registration " << at;
     for (size_t i = 0; i < step.count; ++i, ++at) {
       const ref::Registration& r = regs[at];
-      EXPECT_EQ(r.entry, step.entry) << "registration " << at << " (" << NameOf(r) << ")";
-      if (std::string(step.entry) != "PluginRegisterClass") continue;
+      EXPECT_STREQ(ref::EntryName(r.kind), step.entry) << "registration " << at << " (" << NameOf(r) << ")";
+      if (r.kind != ref::RegistrationKind::Class) continue;
       const ClassRow& row = kClasses[classRow++];
       EXPECT_EQ(r.name, row.name) << "class " << classRow;
     }
@@ -118,7 +118,7 @@ TEST_F(Registrations, ClassRecordsCarryTheirShape) {
   }
   const ref::Registration* ext = nullptr;
   for (const auto& r : host_->Registrations())
-    if (r.entry == "PluginRegisterClassExtension") ext = &r;
+    if (r.kind == ref::RegistrationKind::Extension) ext = &r;
   ASSERT_NE(ext, nullptr);
   EXPECT_EQ(ext->name, "application");
   EXPECT_EQ(ext->flags, 4u);

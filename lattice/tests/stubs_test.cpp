@@ -193,8 +193,8 @@ TEST_F(StubSurface, EveryFixedMemberAnswersItsValueWhateverTheArguments) {
   int calls = 0;
   for (Arguments kind : {Arguments::Neutral, Arguments::Busy}) {
     for (const ref::Registration& r : host_->Registrations()) {
-      bool global = r.entry == "PluginRegisterMethod";
-      bool extension = r.entry == "PluginRegisterClassExtension";
+      bool global = r.kind == ref::RegistrationKind::Method;
+      bool extension = r.kind == ref::RegistrationKind::Extension;
       std::string owner = global ? "" : r.name;
       auto chain = global || extension ? std::vector<const ref::Registration*>() : Chain(*host_, r.name);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/host.h"
 #include "tests/support/plugin_host.h"
 #include "tests/support/printers.h"
@@ -87,8 +88,8 @@ TEST_F(Orchard, RegistersClassesThenExtensionsThenGlobalMethodsInOrder) {
   ASSERT_EQ(regs.size(), sizeof(expected) / sizeof(expected[0]));
   for (size_t i = 0; i < regs.size(); ++i) {
     const std::string name =
-        regs[i].entry == "PluginRegisterMethod" ? regs[i].methods.at(0).declaration : regs[i].name;
-    EXPECT_EQ(regs[i].entry, expected[i][0]) << "registration " << i;
+        regs[i].kind == ref::RegistrationKind::Method ? regs[i].methods.at(0).declaration : regs[i].name;
+    EXPECT_STREQ(ref::EntryName(regs[i].kind), expected[i][0]) << "registration " << i;
     EXPECT_EQ(name, expected[i][1]) << "registration " << i;
   }
 }
@@ -137,7 +138,7 @@ TEST_F(Orchard, ClassRecordsCarryTheirFlagsSizesAndPlainProperties) {
   EXPECT_EQ(notification->events[0].declaration,
             "DirectoryChanged(message as integer, flags as integer)");
   for (const ref::Registration& reg : host_->Registrations())
-    if (reg.entry == "PluginRegisterClassExtension") {
+    if (reg.kind == ref::RegistrationKind::Extension) {
       EXPECT_EQ(reg.flags, 4u) << reg.name;
     }
 }
@@ -333,7 +334,7 @@ TEST_F(Orchard, StubMembersAnswerTheirNeutralResultAndChangeNothing) {
   // Every registered method has a row, and every row a registered method.
   std::set<std::pair<std::string, std::string>> registered;
   for (const ref::Registration& reg : host_->Registrations()) {
-    std::string owner = reg.entry == "PluginRegisterMethod" ? "" : reg.name;
+    std::string owner = reg.kind == ref::RegistrationKind::Method ? "" : reg.name;
     for (const ref::MethodRecord& m : reg.methods) registered.insert({owner, m.declaration});
   }
   registered.erase({"folderitem", "UnixpathXKZ as string"});

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/api_page.h"
+#include "host/files.h"
 #include "host/host.h"
 
 namespace {

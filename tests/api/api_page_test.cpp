@@ -1,6 +1,7 @@
 // The page writer: what it refuses, and what it finds a Mac-only member
 // answers by calling it.
 #include "host/api_page.h"
+#include "host/files.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ std::string AllMacOnly(const ref::Host& host, const std::string& plugin) {
   bool globals = false;
   for (const ref::Registration& r : host.Registrations()) {
     if (r.plugin != plugin) continue;
-    if (r.entry == "PluginRegisterMethod")
+    if (r.kind == ref::RegistrationKind::Method)
       globals = true;
     else
       text += "\n## " + r.name + " (Mac only)\n\nWhat it is for.\n";

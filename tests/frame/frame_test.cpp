@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/files.h"
 #include "host/host.h"
 
 namespace {
@@ -18,10 +19,10 @@ struct Loaded {
   ref::Host host;
 };
 
-const ref::Registration* Find(const ref::Host& host, const std::string& entry,
+const ref::Registration* Find(const ref::Host& host, ref::RegistrationKind kind,
                               const std::string& name) {
   for (const auto& r : host.Registrations())
-    if (r.entry == entry && r.name == name) return &r;
+    if (r.kind == kind && r.name == name) return &r;
   return nullptr;
 }
 
@@ -37,13 +38,13 @@ TEST(Frame, HostWithoutRegisterPluginVersionStillGetsRecords) {
   options.without = {"RegisterPluginVersion"};
   Loaded loaded(options);
   EXPECT_FALSE(loaded.host.InterfaceVersion().has_value());
-  EXPECT_NE(Find(loaded.host, "PluginRegisterModule", "FrameModuleXKZ"), nullptr);
-  EXPECT_NE(Find(loaded.host, "PluginRegisterClass", "FramePluginXKZ"), nullptr);
+  EXPECT_NE(Find(loaded.host, ref::RegistrationKind::Module, "FrameModuleXKZ"), nullptr);
+  EXPECT_NE(Find(loaded.host, ref::RegistrationKind::Class, "FramePluginXKZ"), nullptr);
 }
 
 // Word i of the method list as the host was handed it.
 uint32_t ListWord(const ref::Registration& r, int i) {
-  const MethodDefinition* list = r.entry == "PluginRegisterModule"
+  const MethodDefinition* list = r.kind == ref::RegistrationKind::Module
       ? static_cast<const ModuleDefinition*>(r.record)->methods
       : static_cast<const ClassDefinition*>(r.record)->methods;
   return reinterpret_cast<const uint32_t*>(list)[i];
@@ -69,9 +70,9 @@ TEST_P(FrameVersions, MethodRecordsAndSharedMethodsFollowTheHostVersion) {
   Loaded loaded(options);
   ref::Host& host = loaded.host;
 
-  const ref::Registration* module = Find(host, "PluginRegisterModule", "FrameModuleXKZ");
-  const ref::Registration* cls = Find(host, "PluginRegisterClass", "FramePluginXKZ");
-  const ref::Registration* ext = Find(host, "PluginRegisterClassExtension", "application");
+  const ref::Registration* module = Find(host, ref::RegistrationKind::Module, "FrameModuleXKZ");
+  const ref::Registration* cls = Find(host, ref::RegistrationKind::Class, "FramePluginXKZ");
+  const ref::Registration* ext = Find(host, ref::RegistrationKind::Extension, "application");
   ASSERT_TRUE(module && cls && ext);
   for (const ref::Registration* r : {module, cls, ext}) {
     ASSERT_FALSE(r->methods.empty()) << r->name;
@@ -95,7 +96,7 @@ TEST_P(FrameVersions, MethodRecordsAndSharedMethodsFollowTheHostVersion) {
     const auto& regs = host.Registrations();
     size_t at = cls - regs.data();
     ASSERT_GT(regs.size(), at + 2);
-    EXPECT_EQ(regs[at + 1].entry, "PluginRegisterMethod");
+    EXPECT_EQ(regs[at + 1].kind, ref::RegistrationKind::Method);
     ASSERT_EQ(regs[at + 1].methods.size(), 1u);
     EXPECT_EQ(regs[at + 1].methods[0].declaration,
               "FramePluginXKZ_Answer(value as integer) as integer");
@@ -224,10 +225,10 @@ TEST_P(RecordWords, AreTheInterfaceVersionAndZero) {
   ASSERT_TRUE(host.Load(ref::WindowsPath(dir + "/" + file), &error)) << error;
   size_t records = 0;
   for (const ref::Registration& r : host.Registrations()) {
-    if (r.plugin != file || r.entry == "PluginRegisterMethod") continue;
-    SCOPED_TRACE(r.entry + " " + r.name);
+    if (r.plugin != file || r.kind == ref::RegistrationKind::Method) continue;
+    SCOPED_TRACE(std::string(ref::EntryName(r.kind)) + " " + r.name);
     ++records;
-    if (r.entry == "PluginRegisterModule") {
+    if (r.kind == ref::RegistrationKind::Module) {
       const auto* module = static_cast<const ModuleDefinition*>(r.record);
       EXPECT_EQ(module->version, 9u);
       for (uint32_t word : module->reserved) EXPECT_EQ(word, 0u);

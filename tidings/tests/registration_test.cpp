@@ -50,7 +50,7 @@ TEST_F(Tidings, RegistersTheTenClassesInOrderWithTheirRecords) {
     const ClassCase& c = kClasses[i];
     const ref::Registration& r = regs[i];
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(r.entry, "PluginRegisterClass");
+    EXPECT_EQ(r.kind, ref::RegistrationKind::Class);
     EXPECT_EQ(r.name, c.name) << "registration " << i;
     EXPECT_FALSE(r.super.has_value());
     EXPECT_EQ(r.flags, 0u);

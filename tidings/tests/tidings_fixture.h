@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/host.h"
 #include "tests/support/plugin_host.h"
 #include "tests/support/printers.h"

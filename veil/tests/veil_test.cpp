@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "host/files.h"
 #include "host/host.h"
 #include "tests/support/window_host.h"
 
@@ -125,7 +126,7 @@ TEST_F(Veil, HostWithoutPropertyReadsDoesNothing) {
 TEST_F(Veil, RegistersFourWindowMembersInOrder) {
   const auto& regs = host_->Registrations();
   ASSERT_EQ(regs.size(), 1u);
-  EXPECT_EQ(regs[0].entry, "PluginRegisterClassExtension");
+  EXPECT_EQ(regs[0].kind, ref::RegistrationKind::Extension);
   EXPECT_EQ(regs[0].name, "window");
   std::vector<std::string> decls;
   for (const auto& m : regs[0].methods) {

@@ -1,5 +1,5 @@
 // What the host received: the records a plug-in registered, as the host
-// read them.
+// read them. (The records as the plug-in writes them are frame/records.h.)
 #pragma once
 
 #include <cstdint>
@@ -39,8 +39,18 @@ struct EventRecord {
   std::string declaration;
 };
 
+// What a registration is, by the host entry that received it.
+enum class RegistrationKind {
+  Class,      // PluginRegisterClass
+  Extension,  // PluginRegisterClassExtension: members added to a host class
+  Module,     // PluginRegisterModule
+  Method,     // PluginRegisterMethod: one global method
+};
+// The name of the host entry that receives a registration of the kind.
+const char* EntryName(RegistrationKind kind);
+
 struct Registration {
-  std::string entry;  // host entry that received it
+  RegistrationKind kind = RegistrationKind::Class;  // set once, where it is received
   // Class, extended host class or module name; for a global method the
   // method's name. The fields below name and up to sharedMethods are those of
   // classes and extensions.
@@ -58,6 +68,11 @@ struct Registration {
   const void* record = nullptr;  // the record as handed over
   std::string plugin;            // file name of the plug-in that registered it
   int load = 0;                  // which Load call (1, 2, ...) registered it
+
+  // A class or an extension: what has instances, properties and events.
+  bool IsClassLike() const {
+    return kind == RegistrationKind::Class || kind == RegistrationKind::Extension;
+  }
 };
 
 }  // namespace ref
