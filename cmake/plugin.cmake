@@ -49,3 +49,10 @@ function(add_host_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
 endfunction()
+
+# add_plughost_test(NAME REGEX ARGS...): plughost ARGS, passing when its output
+# matches REGEX (the documented output, checked on its own JSON line).
+function(add_plughost_test name regex)
+  add_test(NAME ${name} COMMAND plughost ${ARGN})
+  set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${regex}")
+endfunction()

@@ -1,6 +1,10 @@
 // How many threads Gyre's pixel work may use: the one rule, read by the
 // plug-in at every call and by plughost bench to report it.
 //
+// Gyre's one published header: the only file of gyre/ that code outside the
+// folder may include. It is header-only and depends on Windows alone, so
+// including it links nothing of the plug-in.
+//
 // GYRE_THREADS, when it holds a whole number of 1 or more (at most
 // kMostThreads is taken), else the processor count, at most
 // kDefaultMostThreads.

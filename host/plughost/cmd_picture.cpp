@@ -1,10 +1,10 @@
 // plughost picture: runs one Picture member of the plug-in on a picture file.
 #include <cstdint>
 
-#include "host/commands.h"
-#include "host/options.h"
 #include "host/picture_io.h"
 #include "host/picture_limits.h"
+#include "host/plughost/commands.h"
+#include "host/plughost/options.h"
 
 namespace plughost {
 

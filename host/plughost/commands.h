@@ -1,6 +1,7 @@
 // plughost's commands. Each command lives in a file of its own (cmd_*.cpp)
 // and registers itself on the program's CLI11 app through one Add*Command
-// function; the helpers here are what the commands share.
+// function; the helpers here (commands.cpp) are what the commands and wmain
+// share.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <memory>
@@ -55,6 +56,15 @@ StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath);
 // Ends the command: message on stderr, exit status code (by an exception
 // that main catches, so the host and everything else unwinds first).
 [[noreturn]] void Fail(const std::string& message, int code = kExitUsage);
+// The one error writer: "plughost: MESSAGE" as one line on stderr, whatever
+// the message held (a path may hold a line break).
+void ReportLine(const std::string& message);
+// "plughost: not enough memory to <the current Step>", written without
+// allocating; answers kExitResources.
+int ReportOutOfMemory();
+// False, with the line that names the commands, when the first argument is
+// no option and names no command (CLI11 would only say one is required).
+bool KnownCommand(CLI::App& app, const std::vector<std::string>& args);
 // A file's problem: bad input exits kExitUsage, memory or disk kExitResources.
 [[noreturn]] void Fail(const ref::FileError& error);
 struct Failure {

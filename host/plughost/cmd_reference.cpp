@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "host/api_page.h"
-#include "host/commands.h"
-#include "host/options.h"
+#include "host/plughost/commands.h"
+#include "host/plughost/options.h"
 
 namespace plughost {
 

@@ -1,24 +1,20 @@
-// plughost: loads a plug-in into the reference host and reports on it.
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
+// What plughost's commands share: the step being run, the host options and
+// the watched host they make, the one error writer, the JSON helpers.
+#include "host/plughost/commands.h"
 
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <new>
-#include <stdexcept>
 
-#include "host/commands.h"
 #include "host/files.h"
-#include "host/options.h"
+#include "host/plughost/options.h"
 #include "host/plugin_watch.h"
 
 namespace plughost {
 namespace {
 const Step* g_step = nullptr;
+}  // namespace
 
-// One line, whatever the message held (a path may hold a line break).
 void ReportLine(const std::string& message) {
   std::string line = "plughost: " + message;
   for (char& c : line)
@@ -28,7 +24,6 @@ void ReportLine(const std::string& message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
-}  // namespace
 
 Step::Step(std::string what) : what_(std::move(what)), outer_(g_step) { g_step = this; }
 Step::~Step() { g_step = outer_; }
@@ -113,24 +108,18 @@ void ReportHostErrors(const ref::Host& host) {
   for (const std::string& e : host.Errors()) std::cerr << "plughost: host noticed: " << e << "\n";
 }
 
-}  // namespace plughost
-
-namespace {
-
 // Written without allocating: memory has just run out.
-int OutOfMemory() {
+int ReportOutOfMemory() {
   std::fputs("plughost: not enough memory", stderr);
-  if (const std::string* step = plughost::Step::Current()) {
+  if (const std::string* step = Step::Current()) {
     std::fputs(" to ", stderr);
     std::fwrite(step->data(), 1, step->size(), stderr);
   }
   std::fputs("\n", stderr);
   std::fflush(stderr);
-  return plughost::kExitResources;
+  return kExitResources;
 }
 
-// A first argument that is no option must name a command (CLI11 would only
-// say that one is required).
 bool KnownCommand(CLI::App& app, const std::vector<std::string>& args) {
   if (args.size() < 2 || args[1].rfind("-", 0) == 0) return true;
   std::string names;
@@ -139,49 +128,8 @@ bool KnownCommand(CLI::App& app, const std::vector<std::string>& args) {
     if (all[i]->check_name(args[1])) return true;
     names += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i]->get_name();
   }
-  plughost::ReportLine("no command is named '" + args[1] + "'; give " + names);
+  ReportLine("no command is named '" + args[1] + "'; give " + names);
   return false;
 }
 
-}  // namespace
-
-// The command line comes as UTF-16 and goes on as UTF-8, so a path may hold
-// any character (the ANSI code page holds few).
-int wmain(int argc, wchar_t** wargv) {
-  // Every line ends in a bare LF, as the documented output is read on any
-  // system; text mode would put a CR before each.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(ref::Utf8FromWide(wargv[i]));
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  CLI::App app("Loads a plug-in into the reference host and reports what it does.", "plughost");
-  app.require_subcommand(1);
-  // Linux paths ("/work/x.dll") are arguments, never Windows-style "/option"s.
-  app.allow_windows_style_options(false);
-  plughost::AddDescribeCommand(app);
-  plughost::AddProbeCommand(app);
-  plughost::AddPictureCommand(app);
-  plughost::AddBenchCommand(app);
-  plughost::AddReferenceCommand(app);
-  plughost::AddRunCommand(app);
-  try {
-    if (!KnownCommand(app, args)) return plughost::kExitUsage;
-    app.parse(argc, argv.data());
-  } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help
-  } catch (const CLI::Error& e) {
-    plughost::ReportLine(e.what());
-    return plughost::kExitUsage;
-  } catch (const plughost::Failure& f) {
-    return f.code;
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory();
-  } catch (const std::length_error&) {
-    return OutOfMemory();
-  }
-  return plughost::kExitDone;
-}
+}  // namespace plughost

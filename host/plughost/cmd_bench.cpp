@@ -8,9 +8,9 @@
 #include <random>
 
 #include "gyre/thread_count.h"
-#include "host/commands.h"
-#include "host/options.h"
 #include "host/picture_limits.h"
+#include "host/plughost/commands.h"
+#include "host/plughost/options.h"
 
 namespace plughost {
 namespace {

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "host/basic/program.h"
-#include "host/commands.h"
-#include "host/options.h"
+#include "host/plughost/commands.h"
+#include "host/plughost/options.h"
 
 namespace plughost {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/options.h"
+#include "host/plughost/options.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // plughost describe: what the host received while the plug-in loaded.
 #include <map>
 
-#include "host/commands.h"
+#include "host/plughost/commands.h"
 
 namespace plughost {
 namespace {

@@ -1,6 +1,6 @@
 // plughost probe: calls every registered member once and reports what it
 // answered, then what is still alive.
-#include "host/commands.h"
+#include "host/plughost/commands.h"
 #include "host/probe.h"
 
 namespace plughost {
