@@ -15,9 +15,7 @@
 namespace plughost {
 namespace {
 
-struct BenchOptions {
-  HostSetup setup;
-  std::string plugin;
+struct BenchOptions : PluginArgs {
   int32_t width = 4096, height = 4096;
   int32_t repeat = 7;
   double angle = 30.0;
@@ -63,7 +61,7 @@ void Run(const BenchOptions& o) {
     Fail("--width and --height: " + ref::TooLargeText(o.width, o.height));
   const std::string size = ref::SizeText(o.width, o.height);
   if (o.threads > 0) SetEnvironmentVariableA("GYRE_THREADS", std::to_string(o.threads).c_str());
-  StartedHost started = StartHost(o.setup, o.plugin);
+  StartedHost started = StartHost(o);
   ref::Host& host = *started.host;
   // Every new-picture and in-place member; RotateXKZ runs at --angle.
   const std::vector<PictureMember>& ops = PictureMembers();
@@ -116,8 +114,8 @@ void Run(const BenchOptions& o) {
 
 void AddBenchCommand(CLI::App& app) {
   auto o = std::make_shared<BenchOptions>();
-  CLI::App* command = app.add_subcommand("bench", "times the Picture members against a copy");
-  command->add_option("plugin", o->plugin, "plug-in DLL")->required();
+  CLI::App* command =
+      AddPluginCommand(app, "bench", "times the Picture members against a copy", o.get());
   AddIntegerOption(command, "--width", &o->width, 1, ref::kMaxPictureSide, "picture width (4096)");
   AddIntegerOption(command, "--height", &o->height, 1, ref::kMaxPictureSide,
                    "picture height (4096)");
@@ -125,7 +123,6 @@ void AddBenchCommand(CLI::App& app) {
   AddNumberOption(command, "--angle", &o->angle, "RotateXKZ: degrees (30)");
   AddIntegerOption(command, "--threads", &o->threads, 1, gyre::kMostThreads,
                    "threads for Gyre, by GYRE_THREADS (the plug-in's own choice)");
-  AddHostOptions(command, &o->setup);
   command->callback([o] { Run(*o); });
 }
 

@@ -85,15 +85,13 @@ Json RegistrationJson(const ref::Registration& r, RoutineIds& ids) {
 }  // namespace
 
 void AddDescribeCommand(CLI::App& app) {
-  auto setup = std::make_shared<HostSetup>();
-  auto plugin = std::make_shared<std::string>();
-  CLI::App* command = app.add_subcommand("describe", "what the host received while loading");
-  command->add_option("plugin", *plugin, "plug-in DLL")->required();
-  AddHostOptions(command, setup.get());
-  command->callback([setup, plugin] {
-    StartedHost started = StartHost(*setup, *plugin);
+  auto args = std::make_shared<PluginArgs>();
+  CLI::App* command =
+      AddPluginCommand(app, "describe", "what the host received while loading", args.get());
+  command->callback([args] {
+    StartedHost started = StartHost(*args);
     ref::Host& host = *started.host;
-    Step step("describe " + *plugin);
+    Step step("describe " + args->plugin);
     Json doc;
     doc["plugin"] = started.plugin;
     doc["host_version"] = Number(host.Version());

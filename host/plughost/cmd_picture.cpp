@@ -32,9 +32,8 @@ namespace {
 // when --width and --height are given.
 const char kCloneSized[] = "CloneXKZ(width as integer, height as integer) as picture";
 
-struct PictureOptions {
-  HostSetup setup;
-  std::string plugin, member, in, out;
+struct PictureOptions : PluginArgs {
+  std::string member, in, out;
   std::string format = "32";
   double angle = 0.0;
   std::string background = "0x000000";
@@ -74,7 +73,7 @@ void Run(const PictureOptions& o) {
   ref::FileError error;
   if (!ref::IsPictureFileName(o.in, &error) || !ref::IsPictureFileName(o.out, &error)) Fail(error);
 
-  StartedHost started = StartHost(o.setup, o.plugin);
+  StartedHost started = StartHost(o);
   ref::Host& host = *started.host;
   if (host.FindMethod("Picture", declaration) == nullptr)
     Fail(started.plugin + " registers no \"" + std::string(declaration) + "\" for Picture");
@@ -122,8 +121,8 @@ void Run(const PictureOptions& o) {
 
 void AddPictureCommand(CLI::App& app) {
   auto o = std::make_shared<PictureOptions>();
-  CLI::App* command = app.add_subcommand("picture", "runs one Picture member on a picture file");
-  command->add_option("plugin", o->plugin, "plug-in DLL")->required();
+  CLI::App* command =
+      AddPluginCommand(app, "picture", "runs one Picture member on a picture file", o.get());
   command->add_option("member", o->member, "Picture member name, e.g. Rotate90XKZ")->required();
   command->add_option("in", o->in, ".bmp or .png to read")->required();
   command->add_option("out", o->out, ".bmp or .png to write")->required();
@@ -138,7 +137,6 @@ void AddPictureCommand(CLI::App& app) {
                                          "CloneXKZ: new height");
   width->needs(height);
   height->needs(width);
-  AddHostOptions(command, &o->setup);
   command->callback([o, angle, background, width] {
     o->angleGiven = angle->count() > 0;
     o->backgroundGiven = background->count() > 0;

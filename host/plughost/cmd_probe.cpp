@@ -81,15 +81,13 @@ class Prober {
 }  // namespace
 
 void AddProbeCommand(CLI::App& app) {
-  auto setup = std::make_shared<HostSetup>();
-  auto plugin = std::make_shared<std::string>();
-  CLI::App* command = app.add_subcommand("probe", "calls every registered member once");
-  command->add_option("plugin", *plugin, "plug-in DLL")->required();
-  AddHostOptions(command, setup.get());
-  command->callback([setup, plugin] {
-    StartedHost started = StartHost(*setup, *plugin);
+  auto args = std::make_shared<PluginArgs>();
+  CLI::App* command =
+      AddPluginCommand(app, "probe", "calls every registered member once", args.get());
+  command->callback([args] {
+    StartedHost started = StartHost(*args);
     ref::Host& host = *started.host;
-    Step step("probe " + *plugin);
+    Step step("probe " + args->plugin);
     Prober prober(host);
     for (const ref::Registration& r : host.Registrations())
       if (r.load == started.load) prober.Registration(r);

@@ -9,20 +9,18 @@
 namespace plughost {
 
 void AddReferenceCommand(CLI::App& app) {
-  auto setup = std::make_shared<HostSetup>();
-  auto plugin = std::make_shared<std::string>();
+  auto args = std::make_shared<PluginArgs>();
   auto sources = std::make_shared<ref::PageSources>();
-  CLI::App* command = app.add_subcommand("reference", "the API page of what a plug-in registers");
-  command->add_option("plugin", *plugin, "plug-in DLL")->required();
+  CLI::App* command =
+      AddPluginCommand(app, "reference", "the API page of what a plug-in registers", args.get());
   command->add_option("--descriptions", sources->descriptions,
                       "folder of the hand-written descriptions (NAME.md for NAME.dll)")
       ->check(CheckNotEmpty("a folder"));
   command->add_option("--examples", sources->examples,
                       "folder of the example programs (NAME/*.bas for NAME.dll)")
       ->check(CheckNotEmpty("a folder"));
-  AddHostOptions(command, setup.get());
-  command->callback([setup, plugin, sources] {
-    StartedHost started = StartHost(*setup, *plugin);
+  command->callback([args, sources] {
+    StartedHost started = StartHost(*args);
     std::string page, error;
     if (!ref::ApiPage(*started.host, started.plugin, *sources, &page, &error)) Fail(error);
     std::fwrite(page.data(), 1, page.size(), stdout);

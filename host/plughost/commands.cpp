@@ -55,12 +55,21 @@ std::unique_ptr<ref::Host> NewWatchedHost(const HostSetup& setup) {
   return std::make_unique<ref::Host>(options);
 }
 
-StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath) {
+CLI::App* AddPluginCommand(CLI::App& app, const std::string& name, const std::string& help,
+                           PluginArgs* args) {
+  CLI::App* command = app.add_subcommand(name, help);
+  command->add_option("plugin", args->plugin, "plug-in DLL")->required();
+  AddHostOptions(command, &args->setup);
+  return command;
+}
+
+StartedHost StartHost(const PluginArgs& args) {
+  const std::string& pluginPath = args.plugin;
   Step step("load " + pluginPath);
   StartedHost started;
-  started.host = NewWatchedHost(setup);
+  started.host = NewWatchedHost(args.setup);
   std::string error;
-  for (const std::string& other : setup.preload)
+  for (const std::string& other : args.setup.preload)
     if (!started.host->Load(other, &error)) Fail(error, kExitLoad);
   started.firstCall = started.host->CallLog().size();
   if (!started.host->Load(pluginPath, &error)) Fail(error, kExitLoad);

@@ -41,6 +41,17 @@ void AddHostOptions(CLI::App* command, HostSetup* setup);
 // kExitPlugin).
 std::unique_ptr<ref::Host> NewWatchedHost(const HostSetup& setup);
 
+// What every command of one plug-in reads: `plughost NAME PLUGIN.dll ...`
+// and the host options.
+struct PluginArgs {
+  HostSetup setup;
+  std::string plugin;
+};
+// Adds such a command, its PLUGIN.dll argument and the host options, read
+// into *args; the caller adds the command's own arguments and its callback.
+CLI::App* AddPluginCommand(CLI::App& app, const std::string& name, const std::string& help,
+                           PluginArgs* args);
+
 // A fresh host with the preloads and then the plug-in loaded into it.
 struct StartedHost {
   std::unique_ptr<ref::Host> host;
@@ -51,7 +62,7 @@ struct StartedHost {
 // Watches the plug-in code from then on (faults and --timeout end the
 // process with kExitPlugin). On failure prints the one-line message on stderr
 // and exits kExitLoad (through Fail).
-StartedHost StartHost(const HostSetup& setup, const std::string& pluginPath);
+StartedHost StartHost(const PluginArgs& args);
 
 // Ends the command: message on stderr, exit status code (by an exception
 // that main catches, so the host and everything else unwinds first).
