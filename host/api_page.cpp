@@ -61,6 +61,15 @@ bool ReadFile(const std::string& path, std::string* text, std::string* error) {
 // break a table row, so members are list items or headings, never cells.
 std::string Code(const std::string& text) { return "`" + text + "`"; }
 
+// A description's link targets "](../api/X" are "](X" on the page, which is
+// in that folder.
+std::string PageLinks(std::string line) {
+  const std::string from = "](../api/";
+  for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + 2))
+    line.replace(at, from.size(), "](");
+  return line;
+}
+
 // The shortest text that reads back as the same double, with a decimal point
 // so that it reads as one: 1.0, 0.5, 1e+20.
 std::string DoubleText(double value) {
@@ -430,7 +439,12 @@ bool ReportsText(const std::string& path, std::string* out, std::string* error) 
         if (r.at("owner").is_null()) continue;
         std::string member = r.at("member").get<std::string>();
         if (!answers.count(member)) members.push_back(member);
-        answers[member].push_back(JsonValueText(r.at("result").value("value", nlohmann::json())));
+        const nlohmann::json& result = r.at("result");
+        nlohmann::json value = result.value("value", nlohmann::json());
+        // A program reads a nil string as "".
+        answers[member].push_back(value.is_null() && result.value("type", "") == "string"
+                                      ? "`\"\"`"
+                                      : JsonValueText(value));
       }
     }
   } catch (const nlohmann::json::exception&) {  // a field missing or of another type
@@ -525,8 +539,8 @@ std::string ValueText(Host& host, const Value& v) {
     case Type::Single:
     case Type::Double:
       return Code(DoubleText(v.d));
-    case Type::String:
-      if (v.ref == nullptr) return Code("Nil");
+    case Type::String:  // a program reads a nil string as ""
+      if (v.ref == nullptr) return Code("\"\"");
       return Code("\"" + host.Utf8(v.str()) + "\"");
     case Type::Object:
       if (v.ref == nullptr) return Code("Nil");
@@ -581,7 +595,7 @@ class Answers {
     const PropertyRecord& p = *m.property;
     ProbedCall fresh(host_, owner, p);
     std::string text = "reads " + ValueText(host_, fresh.result());
-    if (p.setter == nullptr) return text;
+    if (p.setter == nullptr) return text + (ChangedByAMethod(owner, p) ? " when new" : "");
     Value sample = Sample(host_, TypeFromName(p.type), p.type);
     if (sample.type == Type::None) return text + " when new";
     {
@@ -644,6 +658,21 @@ class Answers {
     }
     host_.Release(sample);
     return text;
+  }
+
+  // Whether calling one of the class's own methods changes a read-only
+  // scalar property (AddKey, a hot key's LastError).
+  bool ChangedByAMethod(const Registration& owner, const PropertyRecord& p) {
+    if (!IsScalar(TypeFromName(p.type))) return false;
+    for (const MethodRecord& method : owner.methods) {
+      Value before;
+      ProbedCall call(host_, owner, method,
+                      [&](HostObject receiver) { before = host_.Get(receiver, owner, p); });
+      if (call.receiver() != nullptr &&
+          !SameValue(host_, before, host_.Get(call.receiver(), owner, p)))
+        return true;
+    }
+    return false;
   }
 
   // "sets `Lasterror` to `-1`": the receiver's scalar values that the
@@ -801,11 +830,12 @@ class PageWriter {
   }
 
   // Hand-written text, with its {{example NAME}} and {{windows-reports FILE}}
-  // lines replaced by what they name.
+  // lines replaced by what they name, and its links into the pages' own
+  // folder (../api/X, as they resolve from the descriptions) made the page's.
   bool Expand(const std::string& text, const std::string& where) {
     for (const std::string& line : SplitLines(text)) {
       if (!StartsWith(line, "{{")) {
-        out_ << line << "\n";
+        out_ << PageLinks(line) << "\n";
         continue;
       }
       std::vector<std::string> words = Words(line.substr(2, line.find("}}") - 2));

@@ -227,6 +227,31 @@ TEST_F(Casement, MenuBarIsReadRemovedAndPutBack) {
   DestroyMenu(bar);
 }
 
+// Windows refuses a value that is no menu, and the bar the window has stays.
+TEST_F(Casement, AHandleThatIsNotAMenuLeavesTheMenuBar) {
+  HMENU bar = CreateMenu();
+  ASSERT_NE(bar, nullptr);
+  HMENU gone = CreateMenu();
+  DestroyMenu(gone);
+  ASSERT_TRUE(SetMenu(hwnd_, bar));
+  const int32_t barValue = static_cast<int32_t>(reinterpret_cast<intptr_t>(bar));
+  struct Case {
+    const char* what;
+    int32_t value;
+  } cases[] = {
+      {"a number that is no handle", 12345},
+      {"the window's own handle", static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd_))},
+      {"a destroyed menu", static_cast<int32_t>(reinterpret_cast<intptr_t>(gone))},
+  };
+  for (const Case& c : cases) {
+    SetMenuHandle(c.value);
+    EXPECT_EQ(GetMenu(hwnd_), bar) << kMenu << " set to " << c.what;
+    EXPECT_EQ(Menu(), barValue) << c.what;
+  }
+  SetMenu(hwnd_, nullptr);
+  DestroyMenu(bar);
+}
+
 // --- windows with nothing to work on
 
 // An instance of the stand-in plug-in's class whose "Handle" reads the given value.

@@ -129,15 +129,18 @@ TEST(ApiPage, RefusesDescriptionsThatDisagreeWithTheRecords) {
 
 TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   SourceFolder folder("merge");
-  folder.Write("veil.md", Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.",
-                                   "### ClearTransparencyXKZ (Mac only)"));
+  folder.Write("veil.md",
+               Replaced(Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.",
+                                 "### ClearTransparencyXKZ (Mac only)"),
+                        "Intro.", "Intro: ![a picture](../api/images/p.png), [a page](../api/a.md)."));
   folder.Write("examples/veil/shown.bas", kExample);
   ref::Host host;
   LoadedHost(host, "veil.dll");
   std::string page, error;
   ASSERT_TRUE(ref::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
   const char* const parts[] = {
-      "# veil.dll\n\nIntro.\n\n",
+      // links that resolve from the descriptions, as they resolve from the page
+      "# veil.dll\n\nIntro: ![a picture](images/p.png), [a page](a.md).\n\n",
       "## window\n\nMembers added to the host's `window` class.\n\nWindows.\n\n",
       ("### `TransparencyXKZ as single`\n\nAssignable.\n\nOpacity.\n\n"
        "Example [`shown.bas`](../examples/veil/shown.bas), run with `veil.dll`: Caption.\n\n"
@@ -199,6 +202,9 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
        "new; keeps what is assigned.\n"},
       {"tidings.dll",
        "- `Available as Boolean` (property, read-only, group \"Status\"): reads `False`.\n"},
+      // read-only, but a method of its class changes it
+      {"tidings.dll",
+       "- `LastError as Integer` (property, read-only, group \"\"): reads `0` when new.\n"},
       {"tidings.dll",
        "- `MouseX as Single` (property, assignable, group \"Mouse\"): reads `0.0` when new; keeps "
        "what is assigned.\n"},
@@ -206,14 +212,15 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
        "- `TabletPoint as CarbonEventsTabletPointXKZ` (property, assignable, group \"Tablet\"): "
        "reads `Nil` when new; keeps what is assigned.\n"},
       {"orchard.dll",
-       "- `PathString as String` (property, assignable): reads `Nil` when new; keeps what is "
+       "- `PathString as String` (property, assignable): reads `\"\"` when new; keeps what is "
        "assigned.\n"},
       // assignable members that ignore what is assigned
       {"casement.dll",
        "- `IsMetalWindowXKZ as Boolean` (assignable): answers `False`; assigning changes "
        "nothing.\n"},
       {"orchard.dll",
-       "- `AlternateTitleXKZ as string` (assignable): answers `Nil`; assigning changes nothing.\n"},
+       "- `AlternateTitleXKZ as string` (assignable): answers `\"\"`; assigning changes "
+       "nothing.\n"},
       {"casement.dll",
        "- `WindowProxyIconFileXKZ as folderitem` (assignable): answers `Nil`; assigning changes "
        "nothing.\n"},

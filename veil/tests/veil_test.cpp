@@ -58,6 +58,17 @@ TEST_F(Veil, MakeTransparentThenClearRestoresTheExtendedStyle) {
   EXPECT_FLOAT_EQ(Opacity(), 1.0f);
 }
 
+// Clearing removes the layered style whoever set it: a window that was
+// layered before MakeTransparentXKZ is not afterwards.
+TEST_F(Veil, ClearRemovesALayeredStyleTheWindowHadBefore) {
+  SetWindowLongA(hwnd_, GWL_EXSTYLE, ExStyle() | WS_EX_LAYERED);
+  LONG before = ExStyle();
+  ASSERT_NE(before & WS_EX_LAYERED, 0);
+  EXPECT_TRUE(Call(kMake));
+  Call(kClear);
+  EXPECT_EQ(ExStyle(), before & ~WS_EX_LAYERED);
+}
+
 TEST_F(Veil, SetTransparencyClampsTheLevelBeforeSettingAlpha) {
   ASSERT_TRUE(Call(kMake));
   struct Case {

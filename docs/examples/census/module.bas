@@ -8,6 +8,7 @@ If SystemInformationXKZ.ShortUsername = SystemInformationXKZ.Username Then Print
 If SystemInformationXKZ.ProcessorCount >= 1 Then Print "at least one processor"
 If SystemInformationXKZ.PhysicalRAM >= SystemInformationXKZ.AvailableRAM Then Print "physical memory, in bytes, at least what is available"
 Print SystemInformationXKZ.MacVRAMSize
+If SystemInformationXKZ.MacModel = "" Then Print "MacModel: no text on Windows, read as an empty string"
 ' Output:
 ' OS: Windows ... (Build ...)
 ' a user name
@@ -15,3 +16,4 @@ Print SystemInformationXKZ.MacVRAMSize
 ' at least one processor
 ' physical memory, in bytes, at least what is available
 ' 0
+' MacModel: no text on Windows, read as an empty string

@@ -11,6 +11,7 @@ If Not l.Available Then Print "Available: False"
 l.MouseX = 0.5
 Print l.MouseX
 Dim k As CarbonHotKeyXKZ = New CarbonHotKeyXKZ
+Print k.LastError
 k.AddKey(49, 256, 1, 2)
 Print k.LastError, k.KeyCode
 ' Output:
@@ -18,4 +19,5 @@ Print k.LastError, k.KeyCode
 ' -1
 ' Available: False
 ' 0.5
+' 0
 ' -1 0

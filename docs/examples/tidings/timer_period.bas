@@ -1,6 +1,7 @@
 ' plugins: lattice tidings
 ' A timer keeps its period once, in seconds: Period reads and assigns it in
-' milliseconds (truncated), PeriodSeconds in seconds. Each assignment sets
+' milliseconds (truncated, but for a whole number of milliseconds, which reads
+' back whole), PeriodSeconds in seconds. Each assignment sets
 ' Lasterror to 0; Create, which starts nothing on Windows, sets it to -1.
 Dim t As CarbonEventsTimerXKZ = New CarbonEventsTimerXKZ
 Print t.Period, t.Lasterror
@@ -12,6 +13,8 @@ t.PeriodSeconds = -0.0019
 Print t.Period
 t.Period = 1001
 Print t.Period
+t.PeriodSeconds = 1.001
+Print t.Period
 t.Create
 Print t.Lasterror, t.Period
 ' Output:
@@ -19,5 +22,6 @@ Print t.Lasterror, t.Period
 ' 1.5 0
 ' 1
 ' -1
+' 1001
 ' 1001
 ' -1 1001
