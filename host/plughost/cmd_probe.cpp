@@ -1,7 +1,7 @@
 // plughost probe: calls every registered member once and reports what it
 // answered, then what is still alive.
+#include "host/pages/probe.h"
 #include "host/plughost/commands.h"
-#include "host/probe.h"
 
 namespace plughost {
 namespace {
@@ -36,7 +36,7 @@ class Prober {
   void Registration(const ref::Registration& r) {
     Json owner = r.kind == ref::RegistrationKind::Method ? Json(nullptr) : Json(r.name);
     for (const ref::PropertyRecord& p : r.properties) {
-      ref::ProbedCall call(host_, r, p);
+      ref::pages::ProbedCall call(host_, r, p);
       Json result;
       result["type"] = ref::Lower(p.type);
       result["value"] = ValueJson(host_, call.result());
@@ -50,7 +50,7 @@ class Prober {
 
  private:
   void Method(const ref::Registration& r, const Json& owner, const ref::MethodRecord& m) {
-    ref::ProbedCall call(host_, r, m);
+    ref::pages::ProbedCall call(host_, r, m);
     Json result;
     result["type"] = m.parsed.resultName.empty() ? "none" : ref::Lower(m.parsed.resultName);
     if (m.parsed.result != ref::Type::None) result["value"] = ValueJson(host_, call.result());
@@ -59,7 +59,7 @@ class Prober {
 
   // data: the receiver's instance data of the owning class, for class members.
   void Add(const Json& owner, const std::string& member, const char* kind, const Json& result,
-           const ref::ProbedCall& call, const ref::Registration& r) {
+           const ref::pages::ProbedCall& call, const ref::Registration& r) {
     Json j;
     j["owner"] = owner;
     j["member"] = member;

@@ -2,7 +2,7 @@
 // plug-in's API page as Markdown.
 #include <cstdio>
 
-#include "host/api_page.h"
+#include "host/pages/page.h"
 #include "host/plughost/commands.h"
 #include "host/plughost/options.h"
 
@@ -10,7 +10,7 @@ namespace plughost {
 
 void AddReferenceCommand(CLI::App& app) {
   auto args = std::make_shared<PluginArgs>();
-  auto sources = std::make_shared<ref::PageSources>();
+  auto sources = std::make_shared<ref::pages::PageSources>();
   CLI::App* command =
       AddPluginCommand(app, "reference", "the API page of what a plug-in registers", args.get());
   command->add_option("--descriptions", sources->descriptions,
@@ -22,7 +22,7 @@ void AddReferenceCommand(CLI::App& app) {
   command->callback([args, sources] {
     StartedHost started = StartHost(*args);
     std::string page, error;
-    if (!ref::ApiPage(*started.host, started.plugin, *sources, &page, &error)) Fail(error);
+    if (!ref::pages::ApiPage(*started.host, started.plugin, *sources, &page, &error)) Fail(error);
     std::fwrite(page.data(), 1, page.size(), stdout);
     std::fflush(stdout);
     ReportHostErrors(*started.host);

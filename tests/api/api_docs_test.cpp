@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "host/api_page.h"
 #include "host/files.h"
 #include "host/host.h"
+#include "host/pages/page.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST_P(ApiDocs, CommittedPageIsWhatTheDllAndTheDescriptionsMake) {
   std::string error;
   ASSERT_TRUE(host.Load(ref::WindowsPath(PLUGIN_DIR "/" + file), &error)) << error;
   std::string page;
-  ASSERT_TRUE(ref::ApiPage(host, file, {DOCS_SRC_DIR, DOCS_EXAMPLES_DIR}, &page, &error)) << error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, file, {DOCS_SRC_DIR, DOCS_EXAMPLES_DIR}, &page, &error)) << error;
   std::string committed = API_DOCS_DIR "/" + std::string(GetParam()) + ".md";
   EXPECT_EQ(ReadFile(committed), page) << committed << " is out of date: " << kUpdate;
   EXPECT_TRUE(host.Errors().empty())

@@ -1,6 +1,7 @@
 // One registered member called once, the way plughost probe calls it: on a
 // fresh receiver, with neutral arguments. plughost probe reports what every
-// member answered; the API pages state what the neutral members answer.
+// member answered; the API pages state what each Mac-only member answers on
+// Windows, found by calling it so (WindowsAnswer).
 #pragma once
 #include <functional>
 #include <string>
@@ -8,7 +9,7 @@
 
 #include "host/host.h"
 
-namespace ref {
+namespace ref::pages {
 
 // A fresh host object standing for an extended host class: "Picture" a 4x3
 // 32-bit picture, "window" a window with a native window, "folderitem" a
@@ -51,4 +52,14 @@ class ProbedCall {
   std::vector<std::string> messages_;
 };
 
-}  // namespace ref
+// What a member answers on Windows, as the page says it: "answers `0`",
+// "reads `Nil` when new; keeps what is assigned", "sets `LastError` to
+// `-1`", "does nothing"; "" for an event. Beyond the answer of a fresh
+// receiver: whether an assignment sticks, and which of the receiver's own
+// values a method changes (found by calling it again on a receiver whose
+// assignable values were first set to samples, then comparing what it reads
+// before and after).
+std::string WindowsAnswer(Host& host, const Registration& owner, const PropertyRecord& property);
+std::string WindowsAnswer(Host& host, const Registration& owner, const MethodRecord& method);
+
+}  // namespace ref::pages

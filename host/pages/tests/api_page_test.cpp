@@ -1,6 +1,6 @@
 // The page writer: what it refuses, and what it finds a Mac-only member
 // answers by calling it.
-#include "host/api_page.h"
+#include "host/pages/page.h"
 #include "host/files.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ class SourceFolder {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
-  ref::PageSources Sources() const { return {root_.string(), (root_ / "examples").string()}; }
+  ref::pages::PageSources Sources() const { return {root_.string(), (root_ / "examples").string()}; }
 
  private:
   fs::path root_;
@@ -121,7 +121,7 @@ TEST(ApiPage, RefusesDescriptionsThatDisagreeWithTheRecords) {
     ref::Host host;
     LoadedHost(host, "veil.dll");
     std::string page, error;
-    EXPECT_FALSE(ref::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << c.what;
+    EXPECT_FALSE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": the message is: " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": not one line: " << error;
   }
@@ -137,7 +137,7 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   ref::Host host;
   LoadedHost(host, "veil.dll");
   std::string page, error;
-  ASSERT_TRUE(ref::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
   const char* const parts[] = {
       // links that resolve from the descriptions, as they resolve from the page
       "# veil.dll\n\nIntro: ![a picture](images/p.png), [a page](a.md).\n\n",
@@ -235,7 +235,7 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
     folder.Write(stem + ".md", AllMacOnly(host, plugin));
     ref::LiveCounts before = host.Live();
     std::string error;
-    ASSERT_TRUE(ref::ApiPage(host, plugin, folder.Sources(), &pages[plugin], &error)) << error;
+    ASSERT_TRUE(ref::pages::ApiPage(host, plugin, folder.Sources(), &pages[plugin], &error)) << error;
     EXPECT_EQ(host.Live(), before) << "what calling the members of " << plugin << " left alive";
     EXPECT_TRUE(host.Errors().empty()) << plugin << ": " << host.Errors().front();
   }

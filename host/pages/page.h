@@ -13,7 +13,7 @@
 
 #include "host/host.h"
 
-namespace ref {
+namespace ref::pages {
 
 struct PageSources {
   std::string descriptions;  // folder of <name>.md; "" for a page of the records alone
@@ -29,4 +29,4 @@ struct PageSources {
 bool ApiPage(Host& host, const std::string& plugin, const PageSources& sources, std::string* page,
              std::string* error);
 
-}  // namespace ref
+}  // namespace ref::pages

@@ -1,0 +1,43 @@
+// The records, as a page groups them: owners (a class, an extension of a host
+// class, a module, or all global methods together) and their members, each
+// under the key that descriptions name it by.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace ref::pages {
+
+struct Member {
+  std::string key;  // the declaration; "Name as Type" for a property; "event ..." for an event
+  const MethodRecord* method = nullptr;
+  const PropertyRecord* property = nullptr;
+  const EventRecord* event = nullptr;
+  const Registration* record = nullptr;  // the registration that holds it
+  bool shared = false;                   // a shared method of a class
+};
+
+enum class OwnerKind { Class, Extension, Module, Globals };
+
+struct Owner {
+  OwnerKind kind;
+  std::string name;                      // kGlobals for the globals
+  const Registration* record = nullptr;  // nullptr for the globals
+  std::vector<Member> members;
+};
+
+extern const char kGlobals[];  // "Global methods"
+
+// What `plugin` registered: its classes, then extensions, then modules, then
+// the global methods, each in the order received.
+std::vector<Owner> OwnersOf(const std::vector<Registration>& registrations,
+                            const std::string& plugin);
+
+// What the records say of a member beyond its declaration: "property,
+// read-only", "assignable", "shared", or "".
+std::string Facts(const Member& m);
+// The member's declaration as the page shows it.
+std::string MemberText(const Member& m);
+
+}  // namespace ref::pages

@@ -1,0 +1,91 @@
+#include "host/pages/text.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "host/files.h"
+
+namespace ref::pages {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Join(const std::vector<std::string>& lines, size_t from, size_t to) {
+  while (from < to && IsBlank(lines[from])) ++from;
+  while (to > from && IsBlank(lines[to - 1])) --to;
+  std::string text;
+  for (size_t i = from; i < to; ++i) text += lines[i] + "\n";
+  return text;
+}
+
+std::string Where(const std::string& path, int line) {
+  return path + ":" + std::to_string(line) + ": ";
+}
+
+// A file this large is no source of a page.
+constexpr uint64_t kMaxSourceBytes = 16u << 20;
+
+bool ReadSource(const std::string& path, std::string* text, std::string* error) {
+  FileError why;
+  if (ReadWholeText(path, kMaxSourceBytes, text, &why)) return true;
+  *error = why.message;
+  return false;
+}
+
+std::string PageLinks(std::string line) {
+  const std::string from = "](../api/";
+  for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + 2))
+    line.replace(at, from.size(), "](");
+  return line;
+}
+
+std::string DoubleText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "infinity" : "-infinity";
+  char text[40];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  std::string out = text;
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+
+std::string Anchor(const std::string& heading) {
+  std::string anchor;
+  for (char c : heading) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      anchor += static_cast<char>(std::tolower(c));
+    else if (c == ' ' || c == '-')
+      anchor += '-';
+  }
+  return anchor;
+}
+
+}  // namespace ref::pages
