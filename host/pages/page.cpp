@@ -464,7 +464,12 @@ class PageWriter {
     const Section* s = FindSection(o.name);
     std::string where = Where(descriptions_.path, s->line);
     out_ << "## " << Target(ownerIds_[o.name]) << o.name << "\n\n" << OwnerFacts(o) << "\n\n";
-    if (!Expand(s->text, where)) return false;
+    EntryParts owner;
+    if (!SplitEntry(s->text, {}, where, &owner, error_)) return false;
+    for (const Field& f : owner.fields)
+      if (f.key == "Result") return Fail(where + "an owner has no Result field");
+    if (!Expand(owner.prose, where)) return false;
+    if (!SeeAlsoLine(o, owner, where, "See also: ", ".\n\n")) return false;
     // Described members under their own headings, then the Mac-only ones
     // (every member of a Mac-only owner), listed with their answers.
     std::vector<std::pair<const Member*, const Entry*>> listed;

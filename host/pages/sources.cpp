@@ -195,8 +195,8 @@ bool SplitEntry(const std::string& text, const std::vector<std::string>& names,
       out->fields.push_back({key, lines[i].substr(lines[i].find(": ") + 2)});
     }
   }
-  std::string prose = Join(lines, i, lines.size());
-  out->summary = FirstSentence(prose, &out->rest);
+  out->prose = Join(lines, i, lines.size());
+  out->summary = FirstSentence(out->prose, &out->rest);
   return true;
 }
 

@@ -53,10 +53,12 @@ struct EntryParts {
   std::vector<Field> fields;
   std::string summary;  // "" when the prose does not open with a sentence
   std::string rest;     // the prose after the summary
+  std::string prose;    // all the text after the fields
 };
 
 // False with a message (starting at `where`) when a field of the leading
-// list has another key, or a key twice.
+// list has another key, or a key twice. An owner's text may have a See also
+// field too (`names` empty: no parameters).
 bool SplitEntry(const std::string& text, const std::vector<std::string>& names,
                 const std::string& where, EntryParts* out, std::string* error);
 // The first sentence of a paragraph of prose, on one line; "" when it opens
