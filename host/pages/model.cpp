@@ -1,5 +1,8 @@
 #include "host/pages/model.h"
 
+#include <windows.h>
+
+#include "host/files.h"
 #include "host/pages/text.h"
 
 namespace ref::pages {
@@ -58,6 +61,47 @@ std::string Facts(const Member& m) {
 std::string MemberText(const Member& m) {
   if (m.event != nullptr) return "event " + Code(m.event->declaration);
   return Code(m.method ? m.method->declaration : PropertyKey(*m.property));
+}
+
+std::string NameOf(const Member& m) {
+  if (m.property != nullptr) return m.property->name;
+  const std::string& d = m.event ? m.event->declaration : m.method->declaration;
+  return d.substr(0, d.find_first_of("( "));
+}
+
+PluginFile PluginFileOf(const std::string& plugin) {
+  PluginFile file;
+  HMODULE module = GetModuleHandleW(WidePath(plugin).c_str());
+  wchar_t path[MAX_PATH];
+  if (module == nullptr || GetModuleFileNameW(module, path, MAX_PATH) == 0) return file;
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  if (size == 0) return file;
+  std::vector<char> info(size);
+  if (!GetFileVersionInfoW(path, 0, size, info.data())) return file;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) &&
+      fixed != nullptr) {
+    file.version = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                   std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                   std::to_string(HIWORD(fixed->dwFileVersionLS));
+  }
+  // The description in the first language the resource lists.
+  struct Translation {
+    WORD language, codePage;
+  }* translations = nullptr;
+  if (VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                     reinterpret_cast<void**>(&translations), &length) &&
+      length >= sizeof(Translation)) {
+    wchar_t key[64];
+    swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", translations->language,
+             translations->codePage);
+    wchar_t* text = nullptr;
+    if (VerQueryValueW(info.data(), key, reinterpret_cast<void**>(&text), &length) && text)
+      file.description = Utf8FromWide(text);
+  }
+  return file;
 }
 
 }  // namespace ref::pages

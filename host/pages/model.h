@@ -39,5 +39,14 @@ std::vector<Owner> OwnersOf(const std::vector<Registration>& registrations,
 std::string Facts(const Member& m);
 // The member's declaration as the page shows it.
 std::string MemberText(const Member& m);
+// The member's name alone: "RotateXKZ", "Period", "Action".
+std::string NameOf(const Member& m);
+
+// What the loaded DLL's version resource says of it; "" where it has none.
+struct PluginFile {
+  std::string version;      // "1.0.0"
+  std::string description;  // "Picture clones, mirrors and rotations"
+};
+PluginFile PluginFileOf(const std::string& plugin);
 
 }  // namespace ref::pages

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "host/pages/model.h"
@@ -11,6 +14,14 @@
 
 namespace ref::pages {
 namespace {
+
+// Every page links back to the index of the pages, and to the dialect the
+// examples are written in.
+const char kNavigation[] =
+    "[All API pages](README.md) · [The host's dialect, as the examples use it](../dialect.md)";
+
+// The example the quick start shows, when a plug-in has one.
+const char kQuickStart[] = "quickstart.bas";
 
 std::string JoinWords(const std::vector<std::string>& words, const std::string& suffix) {
   std::string text;
@@ -58,17 +69,20 @@ class PageWriter {
       return false;
     if (!Match()) return false;
 
-    out_ << "# " << plugin_ << "\n\n";
-    if (!Expand(descriptions_.intro, Where(descriptions_.path, 1))) return false;
-    out_ << "Each declaration below is given exactly as " << Code(plugin_) << " registers it.";
-    if (HasMacOnly())
-      out_
-          << " The Mac-only members stand for facilities of Mac OS X, so that one program runs on "
-             "both systems; on Windows each answers the value listed with it, found by calling it.";
-    out_ << "\n\n";
-    if (owners_.size() > 2) {
-      for (const Owner& o : owners_) out_ << "- [" << o.name << "](#" << Anchor(o.name) << ")\n";
-      out_ << "\n";
+    if (!Prepare()) return false;
+
+    out_ << "# " << plugin_ << "\n\n" << kNavigation << "\n\n";
+    // What the plug-in is for: the first paragraph of the descriptions.
+    std::vector<std::string> intro = SplitLines(descriptions_.intro);
+    size_t firstBlank = std::find_if(intro.begin(), intro.end(), IsBlank) - intro.begin();
+    if (!Expand(Join(intro, 0, firstBlank), Where(descriptions_.path, 1))) return false;
+    if (!QuickStart()) return false;
+    Versions();
+    Index();
+    std::string overview = Join(intro, firstBlank, intro.size());
+    if (!overview.empty()) {
+      out_ << "## " << Target("overview") << "Overview\n\n";
+      if (!Expand(overview, Where(descriptions_.path, 1))) return false;
     }
     for (const Owner& o : owners_)
       if (!WriteOwner(o)) return false;
@@ -192,32 +206,271 @@ class PageWriter {
     return nullptr;
   }
 
-  void OwnerFacts(const Owner& o) {
+  static std::string OwnerFacts(const Owner& o) {
     const Registration* r = o.record;
     switch (o.kind) {
       case OwnerKind::Class:
-        out_ << "Class. Super-class: " << (r->super ? Code(*r->super) : std::string("none"))
-             << ". Instance data: " << r->dataSize << (r->dataSize == 1 ? " byte" : " bytes")
-             << ".\n\n";
-        break;
+        return "Class. Super-class: " + (r->super ? Code(*r->super) : std::string("none")) +
+               ". Instance data: " + std::to_string(r->dataSize) +
+               (r->dataSize == 1 ? " byte" : " bytes") + ".";
       case OwnerKind::Extension:
-        out_ << "Members added to the host's " << Code(r->name) << " class.\n\n";
-        break;
+        return "Members added to the host's " + Code(r->name) + " class.";
       case OwnerKind::Module:
-        out_ << "Module: its members are called as " << Code(r->name + ".Name") << ".\n\n";
-        break;
+        return "Module: its members are called as " + Code(r->name + ".Name") + ".";
       case OwnerKind::Globals:
-        out_ << "Called by name alone.\n\n";
-        break;
+        return "Called by name alone.";
     }
+    return "";
+  }
+
+  // --- The top of the page
+
+  // Install, load, one call: the example quickstart.bas, when there is one.
+  bool QuickStart() {
+    Example* e = FindExample(kQuickStart);
+    // The plug-ins the quick start loads besides this one are installed with it.
+    std::vector<std::string> with;
+    if (e != nullptr)
+      for (const std::string& p : e->plugins)
+        if (p != stem_) with.push_back(p);
+    out_ << "## " << Target("quick-start") << "Quick start\n\n"
+         << "1. Install: copy " << Code(plugin_)
+         << (with.empty() ? std::string() : " and " + JoinWords(with, ".dll"))
+         << " from the archive's " << Code("plugins/") << " folder into the host's "
+         << Code("Plugins") << " folder (beside the host program), with the host closed.\n"
+         << "2. Load: start the host. It loads the DLL, which registers ";
+    std::vector<std::string> what;
+    for (const Owner& o : owners_) {
+      std::string n = std::to_string(o.members.size()) +
+                       (o.members.size() == 1 ? " member" : " members");
+      switch (o.kind) {
+        case OwnerKind::Class: what.push_back("the class " + Code(o.name)); break;
+        case OwnerKind::Extension:
+          what.push_back(n + " of the host's " + Code(o.name) + " class");
+          break;
+        case OwnerKind::Module: what.push_back("the module " + Code(o.name)); break;
+        case OwnerKind::Globals:
+          what.push_back(std::to_string(o.members.size()) +
+                         (o.members.size() == 1 ? " global method" : " global methods"));
+          break;
+      }
+    }
+    size_t classes = std::count_if(owners_.begin(), owners_.end(),
+                                   [](const Owner& o) { return o.kind == OwnerKind::Class; });
+    if (classes > 3) {  // too many to name here: the index names them
+      std::vector<std::string> rest(what.begin() + static_cast<std::ptrdiff_t>(classes), what.end());
+      what = {std::to_string(classes) + " classes"};
+      what.insert(what.end(), rest.begin(), rest.end());
+    }
+    for (size_t i = 0; i < what.size(); ++i)
+      out_ << (i == 0 ? "" : i + 1 == what.size() ? " and " : ", ") << what[i];
+    out_ << "; every program can use them from then on.\n";
+    if (e == nullptr) {
+      out_ << "\n";
+      return true;
+    }
+    e->shown = true;
+    out_ << "3. One call:\n\n" << ExampleText(*e, stem_) << "\n";
+    return true;
+  }
+
+  // The plug-in's own version, and what it does for older hosts.
+  void Versions() {
+    PluginFile file = PluginFileOf(plugin_);
+    size_t shared = 0;
+    for (const Owner& o : owners_)
+      if (o.record != nullptr) shared += o.record->sharedMethods.size();
+    out_ << "## " << Target("versions") << "Versions\n\n";
+    if (!file.version.empty()) out_ << "- Plug-in version: " << file.version;
+    if (!file.version.empty() && !file.description.empty())
+      out_ << " (its version resource calls it \"" << file.description << "\")";
+    if (!file.version.empty()) out_ << ".\n";
+    if (std::optional<int32_t> v = host_.InterfaceVersion())
+      out_ << "- Plug-in interface version: " << *v << ".\n";
+    out_ << "- Hosts from 5.9 on read its method records as it writes them, 16 bytes each with "
+            "their flags. For an older host, or one that does not say its version, each method "
+            "list of its classes, extensions and modules is handed over as a copy in the older "
+            "12-byte form, without flags.\n"
+         << "- Hosts from 2006.04 on receive a class's shared methods with the class; an older "
+            "host receives each as a global method named after its class and itself ("
+         << Code("Class_Method") << "). " << Code(plugin_) << " registers "
+         << (shared == 0 ? std::string("no shared methods, so this changes nothing for it")
+                         : std::to_string(shared) + (shared == 1 ? " shared method" : " shared methods"))
+         << ".\n\n";
+  }
+
+  // Every owner, and under it every member with its summary.
+  void Index() {
+    out_ << "## " << Target("members") << "Members\n\n"
+         << "Each declaration below is given exactly as " << Code(plugin_) << " registers it.";
+    if (HasMacOnly())
+      out_
+          << " The Mac-only members stand for facilities of Mac OS X, so that one program runs on "
+             "both systems; on Windows each answers the value listed with it, found by calling it.";
+    out_ << "\n\n";
+    for (const Owner& o : owners_) {
+      out_ << "- [" << o.name << "](#" << ownerIds_[o.name] << "): " << OwnerFacts(o) << "\n";
+      for (const Member& m : o.members) {
+        out_ << "  - [" << MemberText(m) << "](#" << memberIds_[&m] << ")";
+        std::string summary = summaries_[&m];
+        if (!summary.empty()) out_ << ": " << summary;
+        out_ << "\n";
+      }
+    }
+    out_ << "\n";
+  }
+
+  // --- Members
+
+  // An anchor that a link can name: the id goes before the heading's text.
+  static std::string Target(const std::string& id) { return "<a id=\"" + id + "\"></a>"; }
+
+  // Stable anchors: the owner's name, and the owner's with the member's name
+  // (not its declaration, whose wording may change); a second member of one
+  // name (an overload, a property and a method) gets "-2", and so on.
+  void MakeIds() {
+    std::set<std::string> used = {"quick-start", "versions", "members", "overview"};
+    auto unique = [&](const std::string& id) {
+      std::string candidate = id;
+      for (int n = 2; used.count(candidate); ++n) candidate = id + "-" + std::to_string(n);
+      used.insert(candidate);
+      return candidate;
+    };
+    for (const Owner& o : owners_) {
+      std::string owner = unique(Anchor(o.name));
+      ownerIds_[o.name] = owner;
+      for (const Member& m : o.members)
+        memberIds_[&m] = unique(owner + (m.event ? "-event-" : "-") + Anchor(NameOf(m)));
+    }
+  }
+
+  // Anchors, the parts of every entry, and each member's summary for the
+  // index (a Mac-only member without one of its own says what it answers).
+  bool Prepare() {
+    MakeIds();
+    for (const Owner& o : owners_) {
+      const Section* s = FindSection(o.name);
+      for (const Member& m : o.members) {
+        const Entry* e = FindEntry(*s, m.key);
+        EntryParts& parts = parts_[&m];
+        if (e != nullptr) {
+          std::vector<std::string> names;
+          const Declaration* d = m.method ? &m.method->parsed : nullptr;
+          if (d != nullptr)
+            for (const auto& p : d->params) names.push_back(p.name);
+          if (!SplitEntry(e->text, names, Where(descriptions_.path, e->line), &parts, error_))
+            return false;
+        }
+        bool macOnly = s->macOnly || e == nullptr || e->macOnly;
+        std::string& summary = summaries_[&m];
+        summary = parts.summary;
+        if (macOnly) {
+          answers_[&m] = AnswerOf(host_, m);
+          if (summary.empty() && !answers_[&m].empty()) {
+            summary = "Mac only. On Windows it " + answers_[&m] + ".";
+          } else if (!summary.empty()) {
+            summary += " (Mac only)";
+          } else {
+            summary = "Mac only.";
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  // "See also: A, B": each a member of this owner or another of the page, or
+  // an owner, by name ("Rotate180XKZ", "`MirrorXKZ`", "Owner.Name"), or a
+  // link written out ("[`CFStringXKZ`](lattice.md#cfstringxkz)").
+  bool SeeAlso(const Owner& owner, const std::string& list, const std::string& where,
+               std::string* text) {
+    std::string items;
+    size_t from = 0;
+    while (from <= list.size()) {
+      size_t comma = list.find(", ", from);
+      std::string item = list.substr(from, comma == std::string::npos ? std::string::npos
+                                                                       : comma - from);
+      from = comma == std::string::npos ? list.size() + 1 : comma + 2;
+      while (!item.empty() && (item.back() == '.' || item.back() == ' ')) item.pop_back();
+      if (item.empty()) continue;
+      std::string link;
+      if (item[0] == '[') {
+        link = item;
+      } else {
+        std::string name = item;
+        if (name.size() > 2 && name.front() == '`' && name.back() == '`')
+          name = name.substr(1, name.size() - 2);
+        std::string id = FindId(owner, name);
+        if (id.empty())
+          return Fail(where + "See also names \"" + item + "\", which is no member or owner of " +
+                      plugin_);
+        link = "[" + Code(name) + "](#" + id + ")";
+      }
+      items += (items.empty() ? "" : ", ") + link;
+    }
+    *text = items;
+    return true;
+  }
+
+  std::string FindId(const Owner& owner, const std::string& name) {
+    size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+      for (const Owner& o : owners_)
+        if (o.name == name.substr(0, dot))
+          for (const Member& m : o.members)
+            if (NameOf(m) == name.substr(dot + 1)) return memberIds_[&m];
+      return "";
+    }
+    for (const Member& m : owner.members)
+      if (NameOf(m) == name) return memberIds_[&m];
+    for (const Owner& o : owners_)
+      if (o.name == name) return ownerIds_[o.name];
+    std::string found;
+    for (const Owner& o : owners_)
+      for (const Member& m : o.members)
+        if (NameOf(m) == name && found.empty()) found = memberIds_[&m];
+    return found;
+  }
+
+  // The short fields of an entry: each parameter, the result, what the
+  // records say; with what the descriptions add to each.
+  std::string FieldsText(const Member& m, const EntryParts& parts) {
+    auto fieldText = [&](const std::string& key) -> std::string {
+      for (const Field& f : parts.fields)
+        if (f.key == key) return ": " + f.text;
+      return ".";
+    };
+    std::string text;
+    if (m.method != nullptr || m.event != nullptr) {
+      const Declaration* d = m.method ? &m.method->parsed : nullptr;
+      if (d != nullptr)
+        for (const auto& p : d->params)
+          text += "- Parameter " + Code(p.name) + " (" + Code(p.typeName) + (p.byref ? ", byref" : "") +
+                  ")" + fieldText(p.name) + "\n";
+    }
+    std::string facts = Facts(m);
+    if (m.property != nullptr) {
+      text += "- Value (" + Code(m.property->type) + "), " + facts + fieldText("Result") + "\n";
+    } else if (m.method != nullptr && m.method->parsed.result != Type::None) {
+      text += "- Result (" + Code(m.method->parsed.resultName) + ")" +
+              (facts.empty() ? "" : ", " + facts) + fieldText("Result") + "\n";
+    } else if (!facts.empty() || fieldText("Result") != ".") {
+      facts[0] = static_cast<char>(std::toupper(facts[0]));
+      text += "- " + (facts.empty() ? std::string("Result") : facts) + fieldText("Result") + "\n";
+    }
+    return text;
   }
 
   bool WriteOwner(const Owner& o) {
     const Section* s = FindSection(o.name);
     std::string where = Where(descriptions_.path, s->line);
-    out_ << "## " << o.name << "\n\n";
-    OwnerFacts(o);
-    if (!Expand(s->text, where)) return false;
+    out_ << "## " << Target(ownerIds_[o.name]) << o.name << "\n\n" << OwnerFacts(o) << "\n\n";
+    EntryParts owner;
+    if (!SplitEntry(s->text, {}, where, &owner, error_)) return false;
+    for (const Field& f : owner.fields)
+      if (f.key == "Result") return Fail(where + "an owner has no Result field");
+    if (!Expand(owner.prose, where)) return false;
+    if (!SeeAlsoLine(o, owner, where, "See also: ", ".\n\n")) return false;
     // Described members under their own headings, then the Mac-only ones
     // (every member of a Mac-only owner), listed with their answers.
     std::vector<std::pair<const Member*, const Entry*>> listed;
@@ -227,13 +480,15 @@ class PageWriter {
         listed.push_back({&m, e});
         continue;
       }
-      out_ << "### " << (m.event ? "Event " + Code(m.event->declaration) : MemberText(m)) << "\n\n";
-      std::string facts = Facts(m);
-      if (!facts.empty()) {
-        facts[0] = static_cast<char>(std::toupper(facts[0]));
-        out_ << facts << ".\n\n";
-      }
-      if (!Expand(e->text, Where(descriptions_.path, e->line))) return false;
+      const EntryParts& parts = parts_[&m];
+      std::string at = Where(descriptions_.path, e->line);
+      out_ << "### " << Target(memberIds_[&m])
+           << (m.event ? "Event " + Code(m.event->declaration) : MemberText(m)) << "\n\n";
+      if (!parts.summary.empty()) out_ << parts.summary << "\n\n";
+      std::string fields = FieldsText(m, parts);
+      if (!fields.empty()) out_ << fields << "\n";
+      if (!Expand(parts.rest, at)) return false;
+      if (!SeeAlsoLine(o, parts, at, "See also: ", ".\n\n")) return false;
     }
     if (listed.empty()) return true;
     out_ << (s->macOnly ? "What each member answers on Windows:"
@@ -241,19 +496,36 @@ class PageWriter {
          << "\n\n";
     for (const auto& [m, e] : listed) {
       std::string facts = Facts(*m);
-      out_ << "- " << MemberText(*m) << (facts.empty() ? "" : " (" + facts + ")");
-      std::string answer = AnswerOf(host_, *m);
+      out_ << "- " << Target(memberIds_[m]) << MemberText(*m)
+           << (facts.empty() ? "" : " (" + facts + ")");
+      const std::string& answer = answers_[m];
       // One paragraph: a list item's lines run together.
-      std::string text = e ? e->text : "";
-      while (!text.empty() && text.back() == '\n') text.pop_back();
-      std::replace(text.begin(), text.end(), '\n', ' ');
+      const EntryParts& parts = parts_[m];
+      std::string text = parts.summary;
+      std::string rest = parts.rest;
+      while (!rest.empty() && rest.back() == '\n') rest.pop_back();
+      std::replace(rest.begin(), rest.end(), '\n', ' ');
+      if (!rest.empty()) text += (text.empty() ? "" : " ") + rest;
       if (!text.empty())
         out_ << ": " << text << (answer.empty() ? "" : " On Windows it " + answer + ".");
       else if (!answer.empty())
         out_ << ": " << answer << ".";
+      if (e != nullptr && !SeeAlsoLine(o, parts, Where(descriptions_.path, e->line), " See also: ", "."))
+        return false;
       out_ << "\n";
     }
     out_ << "\n";
+    return true;
+  }
+
+  bool SeeAlsoLine(const Owner& o, const EntryParts& parts, const std::string& where,
+                   const char* before, const char* after) {
+    for (const Field& f : parts.fields) {
+      if (f.key != "See also") continue;
+      std::string links;
+      if (!SeeAlso(o, f.text, where, &links)) return false;
+      out_ << before << links << after;
+    }
     return true;
   }
 
@@ -263,8 +535,7 @@ class PageWriter {
          << "Written from the records the plug-in registers with the host, in the order it "
             "registers them. Each declaration is given exactly as registered.\n\n";
     for (const Owner& o : owners_) {
-      out_ << "## " << o.name << "\n\n";
-      OwnerFacts(o);
+      out_ << "## " << o.name << "\n\n" << OwnerFacts(o) << "\n\n";
       for (const Member& m : o.members) {
         std::string facts = Facts(m);
         out_ << "- " << MemberText(m) << (facts.empty() ? "" : " (" + facts + ")") << "\n";
@@ -282,6 +553,11 @@ class PageWriter {
   std::vector<Owner> owners_;
   Descriptions descriptions_;
   std::vector<Example> examples_;
+  std::map<std::string, std::string> ownerIds_;
+  std::map<const Member*, std::string> memberIds_;
+  std::map<const Member*, EntryParts> parts_;
+  std::map<const Member*, std::string> summaries_;
+  std::map<const Member*, std::string> answers_;
   std::ostringstream out_;
   std::string* error_ = nullptr;
 };

@@ -118,6 +118,88 @@ bool ParseDescriptions(const std::string& path, const std::string& content, Desc
   return true;
 }
 
+std::string FirstSentence(const std::string& text, std::string* rest) {
+  if (rest) *rest = text;
+  size_t start = text.find_first_not_of(" \n");
+  if (start == std::string::npos) return "";
+  char first = text[start];
+  if (!(std::isalnum(static_cast<unsigned char>(first)) || first == '`' || first == '"' ||
+        first == '*' || first == '('))
+    return "";
+  if (StartsWith(text.substr(start), "{{")) return "";
+  // A sentence ends at a full stop followed by a blank or the paragraph's end,
+  // outside code spans and brackets, and not in "e.g." or "i.e.".
+  size_t end = std::string::npos;
+  bool code = false;
+  int depth = 0;
+  for (size_t i = start; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '`') code = !code;
+    if (code) continue;
+    if (c == '(' || c == '[') ++depth;
+    if ((c == ')' || c == ']') && depth > 0) --depth;
+    if (c == '\n' && i + 1 < text.size() && text[i + 1] == '\n') break;  // the paragraph ends
+    if (c == '.' && depth == 0 &&
+        (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\n')) {
+      std::string before = text.substr(start, i - start);
+      if (before.size() >= 3 && (before.compare(before.size() - 3, 3, "e.g") == 0 ||
+                                 before.compare(before.size() - 3, 3, "i.e") == 0))
+        continue;
+      end = i + 1;
+      break;
+    }
+  }
+  if (end == std::string::npos) return "";
+  std::string sentence = text.substr(start, end - start);
+  std::replace(sentence.begin(), sentence.end(), '\n', ' ');
+  if (rest) {
+    size_t next = text.find_first_not_of(" \n", end);
+    *rest = next == std::string::npos ? "" : text.substr(next);
+  }
+  return sentence;
+}
+
+bool SplitEntry(const std::string& text, const std::vector<std::string>& names,
+                const std::string& where, EntryParts* out, std::string* error) {
+  std::vector<std::string> lines = SplitLines(text);
+  auto keyOf = [&](const std::string& line) -> std::string {
+    if (!StartsWith(line, "- ")) return "";
+    size_t colon = line.find(": ");
+    if (colon == std::string::npos) return "";
+    std::string key = line.substr(2, colon - 2);
+    if (key.size() > 2 && key.front() == '`' && key.back() == '`') key = key.substr(1, key.size() - 2);
+    return key;
+  };
+  auto known = [&](const std::string& key) {
+    return key == "Result" || key == "See also" ||
+           std::find(names.begin(), names.end(), key) != names.end();
+  };
+  size_t i = 0;
+  if (!lines.empty() && known(keyOf(lines[0]))) {
+    for (; i < lines.size() && !IsBlank(lines[i]); ++i) {
+      if (StartsWith(lines[i], "  ") && !out->fields.empty()) {
+        out->fields.back().text += ' ';
+        out->fields.back().text += lines[i].substr(lines[i].find_first_not_of(' '));
+        continue;
+      }
+      std::string key = keyOf(lines[i]);
+      if (!known(key)) {
+        *error = where + "\"" + lines[i] + "\" is no field: give a parameter, Result or See also";
+        return false;
+      }
+      for (const Field& f : out->fields)
+        if (f.key == key) {
+          *error = where + "a second field " + key;
+          return false;
+        }
+      out->fields.push_back({key, lines[i].substr(lines[i].find(": ") + 2)});
+    }
+  }
+  out->prose = Join(lines, i, lines.size());
+  out->summary = FirstSentence(out->prose, &out->rest);
+  return true;
+}
+
 bool ParseExample(const std::string& path, const std::string& content, Example* out,
                   std::string* error) {
   out->path = path;

@@ -39,6 +39,32 @@ struct Descriptions {
 bool ParseDescriptions(const std::string& path, const std::string& content, Descriptions* out,
                        std::string* error);
 
+// What a member's text holds beyond its prose. Lines "- KEY: TEXT" right at
+// its start are its fields, KEY one of `names` (its parameters), "Result" or
+// "See also" (a field's text may go on in lines indented by two blanks).
+// The first sentence of the prose after them is the summary: the index shows
+// it and the entry opens with it.
+struct Field {
+  std::string key;
+  std::string text;  // one line
+};
+
+struct EntryParts {
+  std::vector<Field> fields;
+  std::string summary;  // "" when the prose does not open with a sentence
+  std::string rest;     // the prose after the summary
+  std::string prose;    // all the text after the fields
+};
+
+// False with a message (starting at `where`) when a field of the leading
+// list has another key, or a key twice. An owner's text may have a See also
+// field too (`names` empty: no parameters).
+bool SplitEntry(const std::string& text, const std::vector<std::string>& names,
+                const std::string& where, EntryParts* out, std::string* error);
+// The first sentence of a paragraph of prose, on one line; "" when it opens
+// with something else (a list, a picture, an example, a table).
+std::string FirstSentence(const std::string& text, std::string* rest = nullptr);
+
 // Examples: the first lines say how the program runs:
 //   ' plugins: lattice tidings     (required: the DLLs to load, in order)
 //   ' options: --debug-mode        (optional: more plughost run options)

@@ -52,6 +52,14 @@ TEST_P(ApiDocs, CommittedPageIsWhatTheDllAndTheDescriptionsMake) {
 
 INSTANTIATE_TEST_SUITE_P(Plugins, ApiDocs, ::testing::ValuesIn(kPlugins));
 
+// The index of the pages, which the build writes from the list of plug-ins.
+TEST(ApiIndex, CommittedIndexIsTheBuilds) {
+  std::string built = ReadFile(BUILT_API_DOCS_DIR "/README.md");
+  ASSERT_FALSE(built.empty()) << "the build wrote no " BUILT_API_DOCS_DIR "/README.md";
+  EXPECT_EQ(ReadFile(API_DOCS_DIR "/README.md"), built)
+      << API_DOCS_DIR "/README.md is out of date: " << kUpdate;
+}
+
 // The build makes the pictures from the sample with the DLL; the committed
 // ones must be those, and every one must be shown on a page.
 TEST(ApiPictures, CommittedPicturesAreTheBuildsAndEachIsShown) {

@@ -107,6 +107,12 @@ TEST(ApiPage, RefusesDescriptionsThatDisagreeWithTheRecords) {
       {"captured reports without their results",
        Replaced(kVeil, "Intro.", "{{windows-reports reports.json}}"), shown,
        "reports.json: not a {\"versions\": ", R"({"versions": [{"mode": "win7"}]})"},
+      {"a field that is no parameter",
+       Replaced(kVeil, "Level.", "- value: 0 to 255\n- level: 0 to 255\n\nLevel."), shown,
+       "veil.md:13: \"- level: 0 to 255\" is no field: give a parameter, Result or See also"},
+      {"a See also of no member",
+       Replaced(kVeil, "Opaque.", "- See also: FadeXKZ\n\nOpaque."), shown,
+       "veil.md:17: See also names \"FadeXKZ\", which is no member or owner of veil.dll"},
       {"a captured answer without its member's name",
        Replaced(kVeil, "Intro.", "{{windows-reports reports.json}}"), shown,
        "reports.json: not a {\"versions\": ",
@@ -129,25 +135,43 @@ TEST(ApiPage, RefusesDescriptionsThatDisagreeWithTheRecords) {
 
 TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   SourceFolder folder("merge");
-  folder.Write("veil.md",
-               Replaced(Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.",
-                                 "### ClearTransparencyXKZ (Mac only)"),
-                        "Intro.", "Intro: ![a picture](../api/images/p.png), [a page](../api/a.md)."));
+  std::string description = Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.",
+                                     "### ClearTransparencyXKZ (Mac only)");
+  description = Replaced(description, "Intro.",
+                         "Intro: ![a picture](../api/images/p.png), [a page](../api/a.md).");
+  description = Replaced(description, "Level.",
+                         "- value: a level,\n  0 to 255\n- See also: TransparencyXKZ\n\n"
+                         "Level. More.");
+  folder.Write("veil.md", description);
   folder.Write("examples/veil/shown.bas", kExample);
   ref::Host host;
   LoadedHost(host, "veil.dll");
   std::string page, error;
   ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
   const char* const parts[] = {
+      "# veil.dll\n\n[All API pages](README.md) · ",
       // links that resolve from the descriptions, as they resolve from the page
-      "# veil.dll\n\nIntro: ![a picture](images/p.png), [a page](a.md).\n\n",
-      "## window\n\nMembers added to the host's `window` class.\n\nWindows.\n\n",
-      ("### `TransparencyXKZ as single`\n\nAssignable.\n\nOpacity.\n\n"
+      ("(../dialect.md)\n\nIntro: ![a picture](images/p.png), [a page](a.md).\n\n"
+       "## <a id=\"quick-start\"></a>Quick start\n\n"),
+      "registers 4 members of the host's `window` class;",
+      "## <a id=\"versions\"></a>Versions\n\n- Plug-in version: 1.0.0",
+      ("- [window](#window): Members added to the host's `window` class.\n"
+       "  - [`TransparencyXKZ as single`](#window-transparencyxkz): Opacity.\n"
+       "  - [`SetTransparencyXKZ(value as integer) as boolean`](#window-settransparencyxkz): "
+       "Level.\n"
+       "  - [`ClearTransparencyXKZ`](#window-cleartransparencyxkz): Mac only. On Windows it does "
+       "nothing.\n"),
+      "## <a id=\"window\"></a>window\n\nMembers added to the host's `window` class.\n\nWindows.\n\n",
+      ("### <a id=\"window-transparencyxkz\"></a>`TransparencyXKZ as single`\n\nOpacity.\n\n"
+       "- Result (`single`), assignable.\n\n"
        "Example [`shown.bas`](../examples/veil/shown.bas), run with `veil.dll`: Caption.\n\n"
        "```\nPrint 1\n' Output:\n' 1\n```\n"),
-      "### `MakeTransparentXKZ as boolean`\n\nLayered.\n",
-      "Mac-only members, with what each answers on Windows:\n\n- `ClearTransparencyXKZ`: does "
-      "nothing.\n",
+      ("### <a id=\"window-settransparencyxkz\"></a>`SetTransparencyXKZ(value as integer) as "
+       "boolean`\n\nLevel.\n\n- Parameter `value` (`integer`): a level, 0 to 255\n"
+       "- Result (`boolean`).\n\nMore.\n\nSee also: [`TransparencyXKZ`](#window-transparencyxkz).\n"),
+      "### <a id=\"window-maketransparentxkz\"></a>`MakeTransparentXKZ as boolean`\n\nLayered.\n",
+      "Mac-only members, with what each answers on Windows:\n\n- <a id=\"window-cleartransparencyxkz\">"
+      "</a>`ClearTransparencyXKZ`: does nothing.\n",
   };
   for (const char* part : parts)
     EXPECT_NE(page.find(part), std::string::npos) << part << "\nin:\n" << page;
@@ -227,7 +251,7 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
   };
   std::map<std::string, std::string> pages;
   for (const char* plugin :
-       {"lattice.dll", "census.dll", "casement.dll", "tidings.dll", "orchard.dll"}) {
+       {"lattice.dll", "census.dll", "casement.dll", "tidings.dll", "orchard.dll", "gyre.dll"}) {
     ref::Host host;
     LoadedHost(host, plugin);
     SourceFolder folder("answers");
@@ -239,7 +263,20 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
     EXPECT_EQ(host.Live(), before) << "what calling the members of " << plugin << " left alive";
     EXPECT_TRUE(host.Errors().empty()) << plugin << ": " << host.Errors().front();
   }
+  // Each line starts with the member's anchor: "- <a id="..."></a>`Decl`...".
   for (const Answer& c : cases)
+    EXPECT_NE(pages[c.plugin].find("</a>" + std::string(c.line + 2)), std::string::npos)
+        << c.plugin << " page lacks\n"
+        << c.line;
+  // Anchors by owner and name, whatever the declaration's wording: an
+  // overload and an event get their own.
+  const Answer anchors[] = {
+      {"gyre.dll", "<a id=\"picture-clonexkz\"></a>`CloneXKZ as picture`"},
+      {"gyre.dll", "<a id=\"picture-clonexkz-2\"></a>`CloneXKZ(width as integer, height as integer)"},
+      {"tidings.dll", "<a id=\"carboneventstimerxkz-event-action\"></a>event `Action`"},
+      {"tidings.dll", "](#carboneventstimerxkz-period): Mac only. On Windows it reads `1000`"},
+  };
+  for (const Answer& c : anchors)
     EXPECT_NE(pages[c.plugin].find(c.line), std::string::npos) << c.plugin << " page lacks\n"
                                                                << c.line;
 }
