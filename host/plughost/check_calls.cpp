@@ -246,15 +246,18 @@ class MemberCheck {
         o.problems.push_back("gave back more than it took: live went from " + Counts(before) +
                              " to " + Counts(after));
     }
-    for (const std::string& p : o.problems) Report(pass, plan.what, p);
+    Report(pass, plan.what, o.problems);
     host_.ClearErrors();
     return o;
   }
 
-  // Each kind of problem once per member, with the first call that showed it.
-  void Report(Pass pass, const std::string& call, const std::string& problem) {
-    if (!reported_.insert(problem).second) return;
-    out_->push_back(Finding{pass, m_.where, call + ": " + problem});
+  // One finding a call, naming each problem once per member: with the first
+  // call that showed it.
+  void Report(Pass pass, const std::string& call, const std::vector<std::string>& problems) {
+    std::string text;
+    for (const std::string& p : problems)
+      if (reported_.insert(p).second) text += (text.empty() ? "" : "; ") + p;
+    if (!text.empty()) out_->push_back(Finding{pass, m_.where, call + ": " + text});
   }
 
   // Every call of a fallible entry the member makes fails in turn: the
