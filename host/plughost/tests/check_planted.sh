@@ -56,6 +56,14 @@ planted unknown_type 3 "TakeXKZ\\(x as NowhereXKZ\\) as integer: parameter x: ty
 planted loop 3 "SpinXKZ as integer: called with neutral arguments: did not return from \"SpinXKZ as integer\" within 0.5 s" \
   "4 records, 4 members, 10 calls, 2 failure points, 1 findings" --timeout 0.5
 
+# A fault in REALPluginMain is a finding too; nothing after it can be checked.
+"$run" "$plughost" check "$dir/misbehave_main_fault.dll" >stdout.txt 2>stderr.txt
+got=$?
+[ "$got" = 3 ] && [ ! -s stderr.txt ] && [ "$(wc -l <stdout.txt)" = 2 ] &&
+  grep -Eqx 'misbehave_main_fault.dll: REALPluginMain: faulted in REALPluginMain: exception 0xc0000005 .*' stdout.txt &&
+  grep -qx 'check: 0 records, 0 members, 0 calls, 0 failure points, 1 findings' stdout.txt ||
+  fail main_fault "exit $got"
+
 # --json: the same as one document.
 "$run" "$plughost" check "$dir/planted_leaked_string.dll" --json >stdout.txt 2>stderr.txt
 got=$?
