@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "host/options.h"
 #include "host/plughost/check.h"
@@ -198,7 +199,16 @@ class Supervisor {
     return w;
   }
 
+  // A line that is not one of the worker's (plug-in code may write on
+  // standard output too) is kept as its own.
   void Take(const std::string& line, WorkerRun* w) {
+    try {
+      TakeReport(line, w);
+    } catch (const std::logic_error&) {  // a number field that is no number
+      w->other.push_back(line);
+    }
+  }
+  void TakeReport(const std::string& line, WorkerRun* w) {
     std::vector<std::string> f = Split(line);
     const std::string tag = f.empty() ? "" : f[0];
     if (tag == "F" && f.size() >= 4) {
