@@ -102,9 +102,8 @@ std::string Unsound(ref::Host& host, const ref::Declaration& d, const ref::Value
   if (want == "object" || want == "memoryblock") return "";
   if (want == "picture" || want == "window" || want == "folderitem")
     return ref::Lower(name) == want ? "" : "answered a " + name + " as a " + d.resultName;
-  std::vector<const ref::Registration*> chain = host.ClassChain(name);
-  if (chain.empty()) return "";  // a host object where a class is declared: said below
-  for (const ref::Registration* r : chain)
+  // A class of a plug-in: the object's class or one of its superclasses.
+  for (const ref::Registration* r : host.ClassChain(name))
     if (ref::Lower(r->name) == want) return "";
   return "answered a " + name + " as a " + d.resultName;
 }
@@ -158,7 +157,6 @@ class MemberCheck {
     }
     const ref::Declaration& d = *Decl();
     plans.push_back(Plan{Plan::Method, "called with neutral arguments", SIZE_MAX, nullptr, false});
-    edges_.reserve(d.params.size() + 1);
     for (size_t i = 0; i < d.params.size(); ++i) {
       edges_.push_back(EdgesOf(d.params[i].type, d.params[i].typeName));
       for (const Edge& e : edges_.back())
