@@ -40,19 +40,17 @@ void CheckRecords(const ref::Host& host, int load, std::vector<Finding>* out);
 // How many records that load was handed, refused ones included.
 int RecordsHandedOver(const ref::Host& host, int load);
 
-// Passes 2 and 3 on one member. Before each call it tells `calling` what it
-// is about to do (so a fault can be named), and appends what it finds.
-struct MemberTally {
-  int calls = 0;
-  int failurePoints = 0;
-};
+// Passes 2 and 3 on one member. It tells `notice` what it is about to call
+// (so that a fault can be named, and the calls counted) and when a call's
+// failed host call was made (a failure point), and appends what it finds.
 class CallNotice {
  public:
   virtual ~CallNotice() = default;
   virtual void Calling(Pass pass, const std::string& what) = 0;
+  virtual void FailurePoint() = 0;
 };
-MemberTally CheckMember(ref::Host& host, const Member& member, CallNotice& notice,
-                        std::vector<Finding>* out);
+void CheckMember(ref::Host& host, const Member& member, CallNotice& notice,
+                 std::vector<Finding>* out);
 
 // The worker: loads the plug-in, checks the records (when first is 0) and
 // the members from number `first` on, writing its report lines on standard

@@ -113,16 +113,14 @@ class MemberCheck {
   MemberCheck(ref::Host& host, const Member& m, CallNotice& notice, std::vector<Finding>* out)
       : host_(host), m_(m), notice_(notice), out_(out) {}
 
-  MemberTally Run() {
+  void Run() {
     std::vector<Plan> plans = Plans();
     Outcome neutral;
     for (size_t i = 0; i < plans.size(); ++i) {
       Outcome o = Call(Pass::Calls, plans[i], nullptr, 0);
       if (i == 0) neutral = o;
-      ++tally_.calls;
     }
     Sweep(plans[0], neutral);
-    return tally_;
   }
 
  private:
@@ -276,7 +274,7 @@ class MemberCheck {
         Outcome o = Call(Pass::Failures, plan, entries[i].c_str(), n);
         auto it = o.fallibleCalls.find(entries[i]);
         if (it == o.fallibleCalls.end() || it->second < n) break;  // no nth call: done
-        ++tally_.failurePoints;
+        notice_.FailurePoint();
         add(o);
       }
     }
@@ -288,14 +286,13 @@ class MemberCheck {
   std::vector<Finding>* out_;
   std::vector<std::vector<Edge>> edges_;  // the plans point into these
   std::set<std::string> reported_;
-  MemberTally tally_;
 };
 
 }  // namespace
 
-MemberTally CheckMember(ref::Host& host, const Member& member, CallNotice& notice,
-                        std::vector<Finding>* out) {
-  return MemberCheck(host, member, notice, out).Run();
+void CheckMember(ref::Host& host, const Member& member, CallNotice& notice,
+                 std::vector<Finding>* out) {
+  MemberCheck(host, member, notice, out).Run();
 }
 
 }  // namespace plughost

@@ -8,7 +8,8 @@
 //   N members               how many members the plug-in has
 //   M index                 member `index` begins
 //   C pass what             the call about to be made
-//   D index calls points    member `index` is done
+//   P                       that call made the host call failed for it
+//   D index                 member `index` is done
 //   E                       the worker is done
 #include <cstdio>
 #include <initializer_list>
@@ -36,6 +37,7 @@ void Report(const std::vector<Finding>& found) {
 class Notice : public CallNotice {
  public:
   void Calling(Pass pass, const std::string& what) override { Line({"C", PassName(pass), what}); }
+  void FailurePoint() override { Line({"P"}); }
 };
 
 }  // namespace
@@ -73,9 +75,9 @@ int RunCheckWorker(const HostSetup& setup, const std::string& plugin, size_t fir
   for (size_t k = first; k < members.size(); ++k) {
     Line({"M", std::to_string(k), members[k].where});
     std::vector<Finding> found;
-    MemberTally tally = CheckMember(*host, members[k], notice, &found);
+    CheckMember(*host, members[k], notice, &found);
     Report(found);
-    Line({"D", std::to_string(k), std::to_string(tally.calls), std::to_string(tally.failurePoints)});
+    Line({"D", std::to_string(k)});
   }
   Line({"E"});
   return kExitDone;

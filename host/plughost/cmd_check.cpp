@@ -109,6 +109,8 @@ class Supervisor {
         throw Failure{w.exitCode == 0 ? kExitPlugin : static_cast<int>(w.exitCode)};
       }
       totals_.findings.push_back(Finding{w.pass, w.where, w.call + ": " + WatchText(w)});
+      // The same call went through with nothing failed: its failed host call was made.
+      if (w.pass == Pass::Failures) ++totals_.failurePoints;
       first = static_cast<size_t>(w.member) + 1;
       if (first >= totals_.members) break;
     }
@@ -226,10 +228,11 @@ class Supervisor {
     } else if (tag == "C" && f.size() >= 3) {
       w->pass = PassNamed(f[1]);
       w->call = f[2];
-    } else if (tag == "D" && f.size() >= 4) {
+      if (w->pass == Pass::Calls) ++totals_.calls;
+    } else if (tag == "P") {
+      ++totals_.failurePoints;
+    } else if (tag == "D") {
       w->member = -1;
-      totals_.calls += std::stoi(f[2]);
-      totals_.failurePoints += std::stoi(f[3]);
     } else if (tag == "E") {
       w->finished = true;
     } else if (!line.empty()) {

@@ -52,9 +52,9 @@ planted crash_on_nil_picture 3 "Picture.TrustXKZ as integer: when call 1 of newP
 planted bad_declaration 3 "record 2: the host refused it: PluginRegisterClass \"BrokenXKZ\": method 1 \"Broken\\(x integer\\) as integer\" cannot be read: no \"as\" after parameter x at character 9"
 planted unknown_type 3 "TakeXKZ\\(x as NowhereXKZ\\) as integer: parameter x: type \"NowhereXKZ\" is no host type and no class of this plug-in or of a preloaded one"
 # The member after the one that never returns is still checked, in a fresh
-# worker: the summary counts its calls.
+# worker: the summary counts its calls, and the one that never returned.
 planted loop 3 "SpinXKZ as integer: called with neutral arguments: did not return from \"SpinXKZ as integer\" within 0.5 s" \
-  "4 records, 4 members, 10 calls, 2 failure points, 1 findings" --timeout 0.5
+  "4 records, 4 members, 11 calls, 2 failure points, 1 findings" --timeout 0.5
 
 # A fault in REALPluginMain is a finding too; nothing after it can be checked.
 "$run" "$plughost" check "$dir/misbehave_main_fault.dll" >stdout.txt 2>stderr.txt
