@@ -37,6 +37,18 @@ function(add_test_plugin name)
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--exclude-all-symbols)
 endfunction()
 
+# add_test_plugin_builds(PREFIX SOURCE MACRO_PREFIX NAME...): one test plug-in
+# PREFIX_NAME per NAME, each built from SOURCE with MACRO_PREFIX and NAME in
+# capitals defined (badrecord_nolist with FAULT_NOLIST): one way of going
+# wrong per DLL.
+function(add_test_plugin_builds prefix source macro)
+  foreach(name ${ARGN})
+    string(TOUPPER ${name} NAME)
+    add_test_plugin(${prefix}_${name} ${source})
+    target_compile_definitions(${prefix}_${name} PRIVATE ${macro}${NAME})
+  endforeach()
+endfunction()
+
 # add_host_test(NAME SOURCES...): a GoogleTest program that drives plug-ins
 # through the reference host; run by CTest under Wine. PLUGIN_DIR names the
 # folder of the built DLLs.

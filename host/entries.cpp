@@ -15,13 +15,21 @@ Host::Impl& H() { return *CurrentImpl(); }
 
 void Do_RegisterPluginVersion(int32_t version) { H().interfaceVersion = version; }
 void Do_PluginRegisterClass(ClassDefinition* record) {
+  ++H().recordsThisLoad;
   H().RegisterClass(record, RegistrationKind::Class);
 }
 void Do_PluginRegisterClassExtension(ClassDefinition* record) {
+  ++H().recordsThisLoad;
   H().RegisterClass(record, RegistrationKind::Extension);
 }
-void Do_PluginRegisterModule(ModuleDefinition* record) { H().RegisterModule(record); }
-void Do_PluginRegisterMethod(MethodDefinition* record) { H().RegisterMethod(record); }
+void Do_PluginRegisterModule(ModuleDefinition* record) {
+  ++H().recordsThisLoad;
+  H().RegisterModule(record);
+}
+void Do_PluginRegisterMethod(MethodDefinition* record) {
+  ++H().recordsThisLoad;
+  H().RegisterMethod(record);
+}
 double Do_REALGetRBVersion() {
   Host::Impl& h = H();
   h.answeredVersion = h.options.version;

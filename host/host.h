@@ -99,6 +99,13 @@ class Host {
   // A sound test ends with none.
   const std::vector<std::string>& Errors() const;
   void ClearErrors();
+  // The malformed records of the last Load, each refused with its number
+  // among the records that load handed over (1 = the first) and why.
+  struct Refusal {
+    int record = 0;
+    std::string message;
+  };
+  const std::vector<Refusal>& Refusals() const;
   int Loads() const;  // Load calls that reached REALPluginMain
 
   // --- registrations, in order received

@@ -74,6 +74,8 @@ struct Host::Impl {
   std::vector<std::string> messages;
   std::vector<std::string> errors;
   std::string loadError;  // first malformed record of the current Load
+  int recordsThisLoad = 0;  // registration records the current Load was handed
+  std::vector<Host::Refusal> refusals;  // every malformed one
   // The version the plug-in last heard (0.0 while REALGetRBVersion is
   // withheld or failed): the plug-in lays out its records for that host, so
   // the host reads them so.
@@ -110,6 +112,7 @@ struct Host::Impl {
                   std::vector<EventRecord>* out);
   void LoadFailure(const std::string& message) {
     if (loadError.empty()) loadError = message;
+    refusals.push_back(Host::Refusal{recordsThisLoad, message});
   }
   bool Refuse(const std::string& message) {  // LoadFailure, for `return Refuse(...)`
     LoadFailure(message);

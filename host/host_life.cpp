@@ -89,6 +89,8 @@ bool Host::Load(const std::string& path, std::string* error) {
   ++h.loads;
   h.interfaceVersion.reset();
   h.loadError.clear();
+  h.recordsThisLoad = 0;
+  h.refusals.clear();
   h.answeredVersion = h.withheld.count("REALGetRBVersion") ? 0.0 : h.options.version;
   PluginCode watched(reinterpret_cast<const void*>(main), "REALPluginMain");
   main(&ResolveEntry);
@@ -125,6 +127,7 @@ void Host::SetPathServiceAvailable(bool on) {
 const std::vector<std::string>& Host::Errors() const { return impl_->errors; }
 void Host::ClearErrors() { impl_->errors.clear(); }
 int Host::Loads() const { return impl_->loads; }
+const std::vector<Host::Refusal>& Host::Refusals() const { return impl_->refusals; }
 
 std::ostream& operator<<(std::ostream& out, const LiveCounts& counts) {
   return out << counts.objects << " objects, " << counts.strings << " strings, " << counts.locks

@@ -128,5 +128,7 @@ void AddReferenceCommand(CLI::App& app);
 void AddBenchCommand(CLI::App& app);
 // run PROGRAM [--plugin DLL]...: a program in the host's dialect
 void AddRunCommand(CLI::App& app);
+// check PLUGIN.dll [--json]: records, calls and failure points (plughost/cmd_check.cpp)
+void AddCheckCommand(CLI::App& app);
 
 }  // namespace plughost

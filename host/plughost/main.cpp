@@ -33,6 +33,7 @@ int wmain(int argc, wchar_t** wargv) {
   plughost::AddBenchCommand(app);
   plughost::AddReferenceCommand(app);
   plughost::AddRunCommand(app);
+  plughost::AddCheckCommand(app);
   try {
     if (!plughost::KnownCommand(app, args)) return plughost::kExitUsage;
     app.parse(argc, argv.data());

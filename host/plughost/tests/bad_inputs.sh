@@ -166,7 +166,7 @@ check preload_empty 1 "--preload: $empty a DLL" describe "$gyre" --preload ''
 check descriptions_empty 1 "--descriptions: $empty a folder" reference "$gyre" --descriptions ''
 check examples_empty 1 "--examples: $empty a folder" reference "$gyre" --examples ''
 check timeout_zero 1 "--timeout: '0' is not above 0" describe "$gyre" --timeout 0
-check command_unknown 1 "no command is named 'descibe'; give describe, probe, picture, bench, reference or run" descibe "$gyre"
+check command_unknown 1 "no command is named 'descibe'; give describe, probe, picture, bench, reference, run or check" descibe "$gyre"
 check option_unknown 1 ".*--frobnicate.*" describe "$gyre" --frobnicate
 check argument_missing 1 ".*plugin.*" describe
 check bench_46341_squared 1 "--width and --height: 46341 x 46341 is larger than the host makes .*" bench "$gyre" --width 46341 --height 46341

@@ -1,0 +1,60 @@
+// plughost check: a plug-in's records, calls and failure points, each
+// finding one line. The work runs in a worker process (the same program,
+// started by the command with a hidden option) that reports as it goes; a
+// member that faults or does not return ends the worker through the plug-in
+// watch, the command turns the watch's line into a finding and starts a new
+// worker at the next member, in a fresh host.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/plughost/commands.h"
+
+namespace plughost {
+
+enum class Pass { Records, Calls, Failures };
+const char* PassName(Pass pass);  // "records", "calls", "failures"
+
+struct Finding {
+  Pass pass = Pass::Records;
+  std::string where;  // "OWNER.MEMBER", "MEMBER" of a global method, "record N", "REALPluginMain"
+  std::string finding;
+};
+
+// One member of the plug-in, in the order the check goes through them: per
+// registration, its properties, methods and shared methods, as probe does.
+struct Member {
+  const ref::Registration* owner = nullptr;
+  const ref::MethodRecord* method = nullptr;      // a method, or
+  const ref::PropertyRecord* property = nullptr;  // a property
+  bool shared = false;                            // a shared method: no receiver
+  std::string where;
+};
+std::vector<Member> MembersOf(const ref::Host& host, int load);
+
+// Pass 1 on the records a Load received (load: its Load number); appends
+// what it finds.
+void CheckRecords(const ref::Host& host, int load, std::vector<Finding>* out);
+// How many records that load was handed, refused ones included.
+int RecordsHandedOver(const ref::Host& host, int load);
+
+// Passes 2 and 3 on one member. It tells `notice` what it is about to call
+// (so that a fault can be named, and the calls counted) and when a call's
+// failed host call was made (a failure point), and appends what it finds.
+class CallNotice {
+ public:
+  virtual ~CallNotice() = default;
+  virtual void Calling(Pass pass, const std::string& what) = 0;
+  virtual void FailurePoint() = 0;
+};
+void CheckMember(ref::Host& host, const Member& member, CallNotice& notice,
+                 std::vector<Finding>* out);
+
+// The worker: loads the plug-in, checks the records (when first is 0) and
+// the members from number `first` on, writing its report lines on standard
+// output. Returns the exit status.
+int RunCheckWorker(const HostSetup& setup, const std::string& plugin, size_t first);
+
+}  // namespace plughost

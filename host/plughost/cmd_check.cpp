@@ -1,0 +1,296 @@
+// plughost check PLUGIN.dll: runs the check's worker (this program again,
+// with --worker) and gathers what it reports. A fault in plug-in code or a
+// call that does not return ends a worker through the plug-in watch, which
+// cannot safely go on in that process: the watch's line becomes a finding of
+// the member that was running, and a new worker, with a fresh host, goes on
+// with the next member. So only members that misbehave cost a process.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "host/plughost/check.h"
+#include "host/plughost/options.h"
+
+namespace plughost {
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(n > 0 ? n : 0, L'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
+
+// One argument as the C runtime's command-line reader gives it back.
+std::wstring Quoted(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  for (size_t i = 0;; ++i) {
+    size_t slashes = 0;
+    while (i < arg.size() && arg[i] == L'\\') ++i, ++slashes;
+    if (i == arg.size()) {
+      out.append(slashes * 2, L'\\');
+      break;
+    }
+    out.append(arg[i] == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+    out += arg[i];
+  }
+  return out + L"\"";
+}
+
+std::string NumberText(double v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  std::string f;
+  while (std::getline(in, f, '\t')) fields.push_back(f);
+  return fields;
+}
+
+Pass PassNamed(const std::string& name) {
+  if (name == "calls") return Pass::Calls;
+  if (name == "failures") return Pass::Failures;
+  return Pass::Records;
+}
+
+struct Totals {
+  int records = 0;
+  size_t members = 0;
+  int calls = 0;
+  int failurePoints = 0;
+  std::vector<Finding> findings;
+};
+
+// What one worker said before it ended.
+struct WorkerRun {
+  bool finished = false;  // its last line was E
+  bool recordsDone = false;
+  long member = -1;       // the member under way when it ended, -1 for none
+  std::string where;      // that member's name
+  Pass pass = Pass::Calls;
+  std::string call;       // the call under way
+  std::vector<std::string> other;  // lines of its own: the watch's, a load failure's
+  DWORD exitCode = 0;
+};
+
+class Supervisor {
+ public:
+  Supervisor(const HostSetup& setup, const std::string& plugin) : setup_(setup), plugin_(plugin) {}
+
+  Totals Run() {
+    size_t first = 0;
+    for (;;) {
+      WorkerRun w = Worker(first);
+      if (w.finished) break;
+      if (w.member < 0) {
+        // Ended before any member: the load itself went wrong.
+        if (w.exitCode == kExitPlugin && !w.recordsDone) {
+          totals_.findings.push_back(Finding{Pass::Records, "REALPluginMain", WatchText(w)});
+          break;
+        }
+        for (const std::string& line : w.other) std::cerr << line << "\n";
+        if (w.other.empty())
+          std::cerr << "plughost: the check of " << plugin_ << " ended with exit status "
+                    << w.exitCode << "\n";
+        throw Failure{w.exitCode == 0 ? kExitPlugin : static_cast<int>(w.exitCode)};
+      }
+      totals_.findings.push_back(Finding{w.pass, w.where, w.call + ": " + WatchText(w)});
+      // The same call went through with nothing failed: its failed host call was made.
+      if (w.pass == Pass::Failures) ++totals_.failurePoints;
+      first = static_cast<size_t>(w.member) + 1;
+      if (first >= totals_.members) break;
+    }
+    return totals_;
+  }
+
+ private:
+  // The watch's line without "plughost: " and the DLL's name: what happened.
+  std::string WatchText(const WorkerRun& w) const {
+    std::string prefix = "plughost: ";
+    for (const std::string& line : w.other) {
+      if (line.rfind(prefix, 0) != 0) continue;
+      std::string text = line.substr(prefix.size());
+      size_t blank = text.find(' ');
+      for (const char* what : {" faulted in ", " did not return from "})
+        if (blank != std::string::npos && text.compare(blank, std::strlen(what), what) == 0)
+          return text.substr(blank + 1);
+      return text;
+    }
+    return "the check's worker ended with exit status " + std::to_string(w.exitCode);
+  }
+
+  std::wstring CommandLine(size_t first) const {
+    wchar_t self[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    std::vector<std::string> args{"check", plugin_, "--host-version", NumberText(setup_.version),
+                                  "--timeout", NumberText(setup_.timeout)};
+    for (const std::string& e : setup_.without) args.insert(args.end(), {"--without", e});
+    for (const std::string& p : setup_.preload) args.insert(args.end(), {"--preload", p});
+    if (setup_.debugMode) args.push_back("--debug-mode");
+    args.insert(args.end(), {"--worker", std::to_string(first)});
+    std::wstring line = Quoted(std::wstring(self, n));
+    for (const std::string& a : args) line += L" " + Quoted(Wide(a));
+    return line;
+  }
+
+  WorkerRun Worker(size_t first) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+      Fail("cannot make a pipe for the check's worker: " + ref::WindowsReason(GetLastError()),
+           kExitResources);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    start.hStdOutput = writeEnd;
+    start.hStdError = writeEnd;
+    PROCESS_INFORMATION process{};
+    std::wstring line = CommandLine(first);
+    BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &start, &process);
+    DWORD why = GetLastError();
+    CloseHandle(writeEnd);
+    if (!started) {
+      CloseHandle(readEnd);
+      Fail("cannot start the check's worker: " + ref::WindowsReason(why), kExitResources);
+    }
+    // Read while the worker runs, and what is left once it has ended: a
+    // process the worker started (Wine's desktop, for a window) may hold the
+    // pipe open, so its end is not awaited.
+    WorkerRun w;
+    std::string pending;
+    char buffer[4096];
+    for (bool ended = false;;) {
+      DWORD ready = 0, got = 0;
+      while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &ready, nullptr) && ready > 0 &&
+             ReadFile(readEnd, buffer, std::min<DWORD>(ready, sizeof buffer), &got, nullptr) &&
+             got > 0) {
+        pending.append(buffer, got);
+        size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+          Take(pending.substr(0, end), &w);
+          pending.erase(0, end + 1);
+        }
+      }
+      if (ended) break;
+      ended = WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0;
+    }
+    if (!pending.empty()) Take(pending, &w);
+    CloseHandle(readEnd);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &w.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    if (w.exitCode != kExitDone) w.finished = false;
+    return w;
+  }
+
+  // A line that is not one of the worker's (plug-in code may write on
+  // standard output too) is kept as its own.
+  void Take(const std::string& line, WorkerRun* w) {
+    try {
+      TakeReport(line, w);
+    } catch (const std::logic_error&) {  // a number field that is no number
+      w->other.push_back(line);
+    }
+  }
+  void TakeReport(const std::string& line, WorkerRun* w) {
+    std::vector<std::string> f = Split(line);
+    const std::string tag = f.empty() ? "" : f[0];
+    if (tag == "F" && f.size() >= 4) {
+      totals_.findings.push_back(Finding{PassNamed(f[1]), f[2], f[3]});
+    } else if (tag == "R" && f.size() >= 2) {
+      totals_.records = std::stoi(f[1]);
+      w->recordsDone = true;
+    } else if (tag == "N" && f.size() >= 2) {
+      totals_.members = std::stoul(f[1]);
+      w->recordsDone = true;
+    } else if (tag == "M" && f.size() >= 3) {
+      w->member = std::stol(f[1]);
+      w->where = f[2];
+      w->call.clear();
+    } else if (tag == "C" && f.size() >= 3) {
+      w->pass = PassNamed(f[1]);
+      w->call = f[2];
+      if (w->pass == Pass::Calls) ++totals_.calls;
+    } else if (tag == "P") {
+      ++totals_.failurePoints;
+    } else if (tag == "D") {
+      w->member = -1;
+    } else if (tag == "E") {
+      w->finished = true;
+    } else if (!line.empty()) {
+      w->other.push_back(line);
+    }
+  }
+
+  const HostSetup& setup_;
+  std::string plugin_;
+  Totals totals_;
+};
+
+void PrintTotals(const Totals& t, const std::string& plugin, bool json) {
+  if (json) {
+    Json doc;
+    doc["plugin"] = plugin;
+    doc["records"] = t.records;
+    doc["members"] = t.members;
+    doc["calls"] = t.calls;
+    doc["failure_points"] = t.failurePoints;
+    doc["findings"] = Json::array();
+    for (const Finding& f : t.findings)
+      doc["findings"].push_back(Json{{"where", f.where}, {"pass", PassName(f.pass)}, {"finding", f.finding}});
+    Print(doc);
+    return;
+  }
+  std::string out;
+  for (const Finding& f : t.findings) out += plugin + ": " + f.where + ": " + f.finding + "\n";
+  out += "check: " + std::to_string(t.records) + " records, " + std::to_string(t.members) +
+         " members, " + std::to_string(t.calls) + " calls, " + std::to_string(t.failurePoints) +
+         " failure points, " + std::to_string(t.findings.size()) + " findings\n";
+  bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+  if (std::fflush(stdout) != 0 || !written)
+    Fail("cannot write the output (" + std::to_string(out.size()) + " bytes) to standard output",
+         kExitResources);
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app) {
+  auto args = std::make_shared<PluginArgs>();
+  auto json = std::make_shared<bool>(false);
+  auto worker = std::make_shared<long>(-1);
+  CLI::App* command = AddPluginCommand(
+      app, "check", "checks a plug-in's records, calls and failure points; exit 3 with findings",
+      args.get());
+  command->get_option("plugin")->check(CheckNotEmpty("a DLL"));
+  command->add_flag("--json", *json, "one JSON document instead of lines");
+  // The command starts itself with this to do the work (see check.h).
+  command->add_option("--worker", *worker, "")->group("");
+  command->callback([args, json, worker] {
+    const std::string& plugin = args->plugin;
+    if (*worker >= 0) throw Failure{RunCheckWorker(args->setup, plugin, static_cast<size_t>(*worker))};
+    Step step("check " + plugin);
+    Totals totals = Supervisor(args->setup, plugin).Run();
+    PrintTotals(totals, ref::FileName(plugin), *json);
+    if (!totals.findings.empty()) throw Failure{kExitPlugin};
+  });
+}
+
+}  // namespace plughost

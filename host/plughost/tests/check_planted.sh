@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# plughost check over test plug-ins with one planted fault each: each must
+# exit 3 with exactly one finding, the planted one, named; the plug-in with
+# none must exit 0 with the summary alone. Then the JSON form and the exit
+# codes of a check that cannot run.
+# Usage: check_planted.sh PLUGHOST.exe TEST_PLUGIN_DIR SCRATCH_DIR
+set -u
+plughost=$1
+dir=$2
+scratch=$3
+run=$(cd "$(dirname "$0")" && pwd)/../../../scripts/wine-run
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cd "$scratch" || exit 1
+failures=0
+
+fail() {
+  echo "FAIL $1: $2"
+  echo "     stdout: $(head -c 1500 stdout.txt)"
+  echo "     stderr: $(head -c 400 stderr.txt)"
+  failures=$((failures + 1))
+}
+
+# planted FAULT EXIT FINDING [SUMMARY [OPTIONS...]]: the check of
+# planted_FAULT.dll exits EXIT; its lines are FINDING (an extended regex
+# matched against the whole line, "" for none) and a summary matching SUMMARY.
+planted() {
+  local fault=$1 want=$2 finding=$3 summary=${4:-.*}
+  shift 4 2>/dev/null || shift $#
+  local dll=planted_$fault.dll
+  "$run" "$plughost" check "$dir/$dll" "$@" >stdout.txt 2>stderr.txt
+  local got=$? lines
+  lines=$(wc -l <stdout.txt)
+  [ "$got" = "$want" ] || { fail "$fault" "exit $got, not $want"; return; }
+  [ -s stderr.txt ] && { fail "$fault" "output on stderr"; return; }
+  if [ -n "$finding" ]; then
+    [ "$lines" = 2 ] || { fail "$fault" "$lines lines, not one finding and the summary"; return; }
+    grep -Eqx "$dll: $finding" <(head -1 stdout.txt) || { fail "$fault" "the finding is not \"$dll: $finding\""; return; }
+  else
+    [ "$lines" = 1 ] || { fail "$fault" "$lines lines, not the summary alone"; return; }
+  fi
+  grep -Eqx "check: [0-9]+ records, [0-9]+ members, [0-9]+ calls, [0-9]+ failure points, $([ -n "$finding" ] && echo 1 || echo 0) findings" <(tail -1 stdout.txt) ||
+    { fail "$fault" "no summary line"; return; }
+  grep -Eqx "check: $summary" <(tail -1 stdout.txt) || fail "$fault" "the summary is not \"check: $summary\""
+}
+
+planted none 0 "" "3 records, 3 members, 10 calls, 2 failure points, 0 findings"
+planted leaked_string 3 "LeakXKZ as integer: called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"
+planted double_release 3 "ReleaseTwiceXKZ as integer: called with neutral arguments: the host noticed: a reference dropped from a string the host does not know"
+planted kept_lock 3 "Picture.CopyKeepingLockXKZ as picture: when call 1 of newPicture fails: the host noticed: a picture went away with 1 description locks open; did not give back 0 objects, 0 strings, 1 locks"
+planted crash_on_nil_picture 3 "Picture.TrustXKZ as integer: when call 1 of newPicture fails: faulted in \"TrustXKZ as integer\": exception 0xc0000005 \\(access violation reading 0x00000000\\) at planted_crash_on_nil_picture.dll\\+0x[0-9a-f]+"
+planted bad_declaration 3 "record 2: the host refused it: PluginRegisterClass \"BrokenXKZ\": method 1 \"Broken\\(x integer\\) as integer\" cannot be read: no \"as\" after parameter x at character 9"
+planted unknown_type 3 "TakeXKZ\\(x as NowhereXKZ\\) as integer: parameter x: type \"NowhereXKZ\" is no host type and no class of this plug-in or of a preloaded one"
+# The member after the one that never returns is still checked, in a fresh
+# worker: the summary counts its calls, and the one that never returned.
+planted loop 3 "SpinXKZ as integer: called with neutral arguments: did not return from \"SpinXKZ as integer\" within 0.5 s" \
+  "4 records, 4 members, 11 calls, 2 failure points, 1 findings" --timeout 0.5
+
+# A fault in REALPluginMain is a finding too; nothing after it can be checked.
+"$run" "$plughost" check "$dir/misbehave_main_fault.dll" >stdout.txt 2>stderr.txt
+got=$?
+[ "$got" = 3 ] && [ ! -s stderr.txt ] && [ "$(wc -l <stdout.txt)" = 2 ] &&
+  grep -Eqx 'misbehave_main_fault.dll: REALPluginMain: faulted in REALPluginMain: exception 0xc0000005 .*' stdout.txt &&
+  grep -qx 'check: 0 records, 0 members, 0 calls, 0 failure points, 1 findings' stdout.txt ||
+  fail main_fault "exit $got"
+
+# --json: the same as one document.
+"$run" "$plughost" check "$dir/planted_leaked_string.dll" --json >stdout.txt 2>stderr.txt
+got=$?
+want='{"plugin":"planted_leaked_string.dll","records":4,"members":4,"calls":11,"failure_points":3,"findings":[{"where":"LeakXKZ as integer","pass":"calls","finding":"called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"}]}'
+[ "$got" = 3 ] && [ "$(cat stdout.txt)" = "$want" ] || fail json "exit $got; not $want"
+
+# A check that cannot run: one line on stderr, nothing on stdout, the contract's code.
+cannot() {
+  local name=$1 want=$2 pattern=$3
+  shift 3
+  "$run" "$plughost" check "$@" >stdout.txt 2>stderr.txt
+  local got=$?
+  [ "$got" = "$want" ] && [ ! -s stdout.txt ] && [ "$(wc -l <stderr.txt)" = 1 ] &&
+    grep -Eqx "plughost: $pattern" stderr.txt || fail "$name" "exit $got, not $want with one line \"plughost: $pattern\""
+}
+cannot missing_dll 2 "cannot load $scratch/none.dll: .*" "$scratch/none.dll"
+cannot preload_missing 2 "cannot load $scratch/none.dll: .*" "$dir/planted_none.dll" --preload "$scratch/none.dll"
+cannot bad_option 1 ".*--frobnicate.*" "$dir/planted_none.dll" --frobnicate
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
