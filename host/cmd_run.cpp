@@ -39,7 +39,7 @@ void AddRunCommand(CLI::App& app) {
     int status = ref::basic::RunProgram(host, *program, text, std::cout, std::cerr);
     std::cout.flush();
     ReportHostErrors(host);
-    // The runner has said what was wrong with the program, in its own line.
+    // The interpreter has said what was wrong with the program, in its own line.
     if (status != 0) throw Failure{status};
   });
 }

@@ -9,7 +9,6 @@
 #include <ostream>
 
 #include "host/basic/syntax.h"
-#include "host/picture_io.h"
 
 namespace ref::basic {
 namespace {
@@ -25,9 +24,7 @@ int32_t Truncate(double d) {
 
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
-std::u32string Folded(const std::string& utf8) { return Codes(Lower(utf8)); }
-
-class Interpreter {
+class Interpreter final : public Runtime {
  public:
   Interpreter(Host& host, const Checked& checked, std::ostream& out) : host_(host), out_(out) {
     for (const SType& t : checked.slots) slots_.push_back(Default(t));
@@ -110,12 +107,16 @@ class Interpreter {
     for (; shown_ < shown.size(); ++shown_) out_ << "MsgBox: " << shown[shown_] << '\n';
   }
 
-  std::string Text(const Value& v) { return v.ref ? host_.Utf8(v.str()) : std::string(); }
-  Value NewText(const std::string& utf8) {
+  // ---- what the interpreter's own functions are given
+
+  Host& host() override { return host_; }
+  std::string Text(const Value& v) override { return v.ref ? host_.Utf8(v.str()) : std::string(); }
+  Value NewText(const std::string& utf8) override {
     return Temp(Value::String(host_.NewString(utf8, kEncodingUTF8)));
   }
+  Value Owned(Value v) override { return Temp(v); }
 
-  std::string Str(const Value& v) {
+  std::string Str(const Value& v) override {
     switch (v.type) {
       case Type::Integer: return IntegerText(v.i);
       case Type::Boolean: return v.i ? "True" : "False";
@@ -224,9 +225,8 @@ class Interpreter {
         return;
       }
       case Target::Builtin: {  // a picture's Pixel
-        HostObject picture = Receiver(t, "set on");
-        PixelAt at = Pixel(t, picture);
-        host_.SetStoredPixel(picture, at.x, at.storedY, static_cast<uint32_t>(Eval(*s.value).i));
+        HostObject receiver = Receiver(t, "set on");
+        t.builtin->assign(*this, t, receiver, BuiltinArguments(t), [&] { return Eval(*s.value); });
         return;
       }
       default: throw ProgramError{t.pos, "cannot assign to \"" + t.name + "\""};
@@ -398,112 +398,15 @@ class Interpreter {
     }
   }
 
-  // Pixel(x, y) counts y from the top; the picture stores its bottom row
-  // first. Outside the picture is an error.
-  struct PixelAt {
-    int32_t x;
-    int32_t storedY;
-  };
-  PixelAt Pixel(Expr& e, HostObject picture) {
-    int32_t x = Eval(*e.args[0]).i, y = Eval(*e.args[1]).i;
-    int32_t w = host_.PictureWidth(picture), h = host_.PictureHeight(picture);
-    if (x < 0 || y < 0 || x >= w || y >= h)
-      throw ProgramError{e.pos, "Pixel(" + std::to_string(x) + ", " + std::to_string(y) +
-                                    ") is outside the " + std::to_string(w) + " x " +
-                                    std::to_string(h) + " picture"};
-    return PixelAt{x, h - 1 - y};
-  }
-
-  PictureFormat FormatNamed(const Expr& e, const std::string& name) {
-    std::string f = Lower(name);
-    if (f == "32") return PictureFormat::Bits32;
-    if (f == "24") return PictureFormat::Bits24;
-    if (f == "kind5") return PictureFormat::Kind5;
-    if (f == "opaque") return PictureFormat::Opaque;
-    throw ProgramError{e.pos, "NewPicture: unknown format \"" + name +
-                                  "\" (32, 24, kind5 or opaque)"};
+  Values BuiltinArguments(Expr& e) {
+    Values args;
+    for (ExprPtr& arg : e.args) args.push_back(Eval(*arg));
+    return args;
   }
 
   Value CallBuiltin(Expr& e) {
-    std::vector<Value> a;
-    if (e.builtin != Builtin::PicturePixel)
-      for (ExprPtr& arg : e.args) a.push_back(Eval(*arg));
-    switch (e.builtin) {
-      case Builtin::Len: return Value::Int(static_cast<int32_t>(Codes(Text(a[0])).size()));
-      case Builtin::Left:
-      case Builtin::Right: {
-        std::u32string s = Codes(Text(a[0]));
-        size_t n = a[1].i < 0 ? 0 : std::min<size_t>(a[1].i, s.size());
-        return NewText(Utf8Of(e.builtin == Builtin::Left ? s.substr(0, n) : s.substr(s.size() - n)));
-      }
-      case Builtin::Mid: {
-        std::u32string s = Codes(Text(a[0]));
-        size_t from = a[1].i < 1 ? 0 : static_cast<size_t>(a[1].i) - 1;
-        if (from >= s.size()) return NewText("");
-        size_t n = a.size() < 3 ? s.size() : a[2].i < 0 ? 0 : static_cast<size_t>(a[2].i);
-        return NewText(Utf8Of(s.substr(from, n)));
-      }
-      case Builtin::InStr: {
-        size_t k = a.size() == 3 ? 1 : 0;
-        size_t from = k && a[0].i > 1 ? static_cast<size_t>(a[0].i) - 1 : 0;
-        std::u32string s = Folded(Text(a[k])), find = Folded(Text(a[k + 1]));
-        if (find.empty() || from >= s.size()) return Value::Int(0);
-        size_t at = s.find(find, from);
-        return Value::Int(at == std::u32string::npos ? 0 : static_cast<int32_t>(at) + 1);
-      }
-      case Builtin::Asc: {
-        std::u32string s = Codes(Text(a[0]));
-        return Value::Int(s.empty() ? 0 : static_cast<int32_t>(s[0]));
-      }
-      case Builtin::Chr: {
-        int32_t c = a[0].i;
-        if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return NewText("");
-        return NewText(Utf8Of(std::u32string(1, static_cast<char32_t>(c))));
-      }
-      case Builtin::Hex: {
-        static const char digits[] = "0123456789ABCDEF";
-        uint32_t v = static_cast<uint32_t>(a[0].i);
-        std::string out;
-        do {
-          out.insert(out.begin(), digits[v & 15]);
-          v >>= 4;
-        } while (v);
-        return NewText(out);
-      }
-      case Builtin::Str: return NewText(Str(a[0]));
-      case Builtin::Val: return Value::Double(ValOf(Text(a[0])));
-      case Builtin::LoadPicture: {
-        StoredImage image;
-        std::string error;
-        if (!ReadPictureFile(Text(a[0]), &image, &error))
-          throw ProgramError{e.pos, "LoadPicture: " + error};
-        return Temp(Value::Object(NewPictureOf(host_, image, PictureFormat::Bits32)));
-      }
-      case Builtin::SavePicture: {
-        if (!a[0].ref) throw ProgramError{e.pos, "SavePicture of a Nil Picture"};
-        std::string error;
-        if (!WritePictureFile(Text(a[1]), ImageOf(host_, a[0].obj()), &error))
-          throw ProgramError{e.pos, "SavePicture: " + error};
-        return Value();
-      }
-      case Builtin::NewPicture: {
-        PictureFormat format = a.size() < 3 ? PictureFormat::Bits32 : FormatNamed(*e.args[2], Text(a[2]));
-        return Temp(Value::Object(host_.NewPicture(a[0].i, a[1].i, format)));
-      }
-      case Builtin::NewWindow: return Temp(Value::Object(host_.NewWindow(WindowKind::Native)));
-      case Builtin::GetFolderItem: return Temp(Value::Object(host_.NewFolderItem(Text(a[0]))));
-      case Builtin::App: return Temp(Value::Object(host_.Application()));
-      case Builtin::PictureWidth:
-        return Value::Int(host_.PictureWidth(Receiver(e, "read from")));
-      case Builtin::PictureHeight:
-        return Value::Int(host_.PictureHeight(Receiver(e, "read from")));
-      case Builtin::PicturePixel: {
-        HostObject picture = Receiver(e, "read from");
-        PixelAt at = Pixel(e, picture);
-        return Value::Color(host_.StoredPixel(picture, at.x, at.storedY));
-      }
-    }
-    return Value();
+    HostObject receiver = e.builtin->receiver ? Receiver(e, "read from") : nullptr;
+    return e.builtin->run(*this, e, receiver, BuiltinArguments(e));
   }
 
   Host& host_;

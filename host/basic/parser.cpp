@@ -17,6 +17,22 @@ const std::set<std::string> kReserved = {
     "and", "as", "dim", "else", "elseif", "end", "false", "for", "if", "is", "mod", "new",
     "next", "nil", "not", "or", "print", "step", "then", "to", "true", "wend", "while"};
 
+// One row for each Op, in its order.
+constexpr Operator kOperators[] = {
+    {Op::Add, "+", 3},    {Op::Sub, "-", 3},   {Op::Mul, "*", 4},   {Op::Div, "/", 4},
+    {Op::IntDiv, "\\", 4}, {Op::Mod, "Mod", 4}, {Op::Concat, "&", 3}, {Op::Eq, "=", 2},
+    {Op::Ne, "<>", 2},    {Op::Lt, "<", 2},    {Op::Gt, ">", 2},    {Op::Le, "<=", 2},
+    {Op::Ge, ">=", 2},    {Op::And, "And", 1}, {Op::Or, "Or", 0},   {Op::Is, "Is", 2},
+    {Op::Neg, "-", kBinaryLevels}, {Op::Not, "Not", kBinaryLevels},
+};
+constexpr bool InOrder() {
+  int i = 0;
+  for (const Operator& o : kOperators)
+    if (static_cast<int>(o.op) != i++) return false;
+  return i == static_cast<int>(Op::Not) + 1;
+}
+static_assert(InOrder(), "kOperators has one row for each Op, in its order");
+
 std::string Describe(const Token& t) {
   switch (t.kind) {
     case Tok::End: return "end of program";
@@ -250,8 +266,8 @@ class Parser {
     return s;
   }
 
-  // ---- expressions, loosest first: Or, And, comparisons and Is, + - &,
-  // * / \ Mod, then - and Not, then member access.
+  // ---- expressions: the binary operators by level (kOperators), loosest
+  // first, then - and Not, then member access.
 
   ExprPtr BinaryNode(Op op, ExprPtr left, ExprPtr right, Pos pos) {
     auto e = std::make_unique<Expr>();
@@ -263,77 +279,34 @@ class Parser {
     return e;
   }
 
+  // The binary operator of the level that stands here, if any.
+  const Operator* BinaryAt(int level) const {
+    const Token& t = At();
+    for (const Operator& o : kOperators) {
+      if (o.level != level) continue;
+      if (t.kind == Tok::Symbol ? t.text == o.text : t.kind == Tok::Word && t.lower == Lower(o.text))
+        return &o;
+    }
+    return nullptr;
+  }
+
   ExprPtr Expression() {
     Nesting nesting(*this);
     nesting.Deeper(At().pos);
-    ExprPtr left = AndLevel();
-    while (IsWord("or")) {
+    return Operands(0);
+  }
+
+  // Operands of the level's operators, from left to right.
+  ExprPtr Operands(int level) {
+    if (level == kBinaryLevels) return Unary();
+    Nesting chain(*this);
+    ExprPtr left = Operands(level + 1);
+    while (const Operator* o = BinaryAt(level)) {
       Pos at = Take().pos;
-      nesting.Deeper(at);
-      left = BinaryNode(Op::Or, std::move(left), AndLevel(), at);
+      chain.Deeper(at);
+      left = BinaryNode(o->op, std::move(left), Operands(level + 1), at);
     }
     return left;
-  }
-
-  ExprPtr AndLevel() {
-    Nesting chain(*this);
-    ExprPtr left = Comparison();
-    while (IsWord("and")) {
-      Pos at = Take().pos;
-      chain.Deeper(at);
-      left = BinaryNode(Op::And, std::move(left), Comparison(), at);
-    }
-    return left;
-  }
-
-  ExprPtr Comparison() {
-    Nesting chain(*this);
-    ExprPtr left = Additive();
-    for (;;) {
-      Op op;
-      if (IsSymbol("=")) op = Op::Eq;
-      else if (IsSymbol("<>")) op = Op::Ne;
-      else if (IsSymbol("<")) op = Op::Lt;
-      else if (IsSymbol(">")) op = Op::Gt;
-      else if (IsSymbol("<=")) op = Op::Le;
-      else if (IsSymbol(">=")) op = Op::Ge;
-      else if (IsWord("is")) op = Op::Is;
-      else return left;
-      Pos at = Take().pos;
-      chain.Deeper(at);
-      left = BinaryNode(op, std::move(left), Additive(), at);
-    }
-  }
-
-  ExprPtr Additive() {
-    Nesting chain(*this);
-    ExprPtr left = Multiplicative();
-    for (;;) {
-      Op op;
-      if (IsSymbol("+")) op = Op::Add;
-      else if (IsSymbol("-")) op = Op::Sub;
-      else if (IsSymbol("&")) op = Op::Concat;
-      else return left;
-      Pos at = Take().pos;
-      chain.Deeper(at);
-      left = BinaryNode(op, std::move(left), Multiplicative(), at);
-    }
-  }
-
-  ExprPtr Multiplicative() {
-    Nesting chain(*this);
-    ExprPtr left = Unary();
-    for (;;) {
-      Op op;
-      if (IsSymbol("*")) op = Op::Mul;
-      else if (IsSymbol("/")) op = Op::Div;
-      else if (IsSymbol("\\")) op = Op::IntDiv;
-      else if (IsWord("mod")) op = Op::Mod;
-      else return left;
-      Pos at = Take().pos;
-      chain.Deeper(at);
-      left = BinaryNode(op, std::move(left), Unary(), at);
-    }
   }
 
   ExprPtr Unary() {
@@ -466,6 +439,8 @@ class Parser {
 };
 
 }  // namespace
+
+const Operator& OperatorOf(Op op) { return kOperators[static_cast<int>(op)]; }
 
 Block Parse(const std::vector<Token>& tokens) { return Parser(tokens).Program(); }
 

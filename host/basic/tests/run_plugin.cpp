@@ -1,5 +1,5 @@
 // run_plugin: a plug-in whose members answer what they were called with, so
-// that the program runner's choices show in a program's output: which
+// that the interpreter's choices show in a program's output: which
 // overload it picked, what a byref variable held, when an object was made
 // and given back, what a conversion passed.
 #include <cstdio>
