@@ -36,7 +36,8 @@ void AddRunCommand(CLI::App& app) {
     for (const std::vector<std::string>* list : {&setup->preload, plugins.get()})
       for (const std::string& dll : *list)
         if (!host.Load(dll, &error)) Fail(error, kExitLoad);
-    int status = ref::basic::RunProgram(host, *program, text, std::cout, std::cerr);
+    int status = ref::basic::RunProgram(host, *program, text, std::cout, std::cerr,
+                                        setup->timeout);
     std::cout.flush();
     ReportHostErrors(host);
     // The interpreter has said what was wrong with the program, in its own line.

@@ -121,8 +121,11 @@ const std::vector<Builtin>& Builtins() {
          return r.Owned(Value::Object(r.host().NewPicture(a[0].i, a[1].i, format)));
        }},
       {"NewWindow", nullptr, 0, {}, SType::Class("Window"), false,
-       [](Runtime& r, const Expr&, HostObject, const Values&) {
-         return r.Owned(Value::Object(r.host().NewWindow(WindowKind::Native)));
+       [](Runtime& r, const Expr& e, HostObject, const Values&) {
+         std::string why;
+         HostWindow w = r.host().NewWindow(WindowKind::Native, &why);
+         if (w == nullptr) throw ProgramError{e.pos, "NewWindow: " + why};
+         return r.Owned(Value::Object(w));
        }},
       {"GetFolderItem", nullptr, 1, {S}, SType::Class("FolderItem"), false,
        [](Runtime& r, const Expr&, HostObject, const Values& a) {

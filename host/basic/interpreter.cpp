@@ -4,9 +4,15 @@
 // object or a string holds one reference of its own; storing drops the old
 // one; every call result carries one reference the program owns, kept with
 // the statement's temporaries and given back when the statement ends.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <new>
 #include <ostream>
+#include <stdexcept>
+
+#include <windows.h>
 
 #include "host/basic/syntax.h"
 
@@ -26,8 +32,13 @@ int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v));
 
 class Interpreter final : public Runtime {
  public:
-  Interpreter(Host& host, const Checked& checked, std::ostream& out) : host_(host), out_(out) {
+  Interpreter(Host& host, const Checked& checked, std::ostream& out, double seconds)
+      : host_(host), out_(out), seconds_(seconds) {
+    // Capped at 1e15 ms (some 30000 years), as the plug-in watch caps it.
+    if (std::isfinite(seconds))
+      deadline_ = GetTickCount64() + static_cast<ULONGLONG>(std::ceil(std::min(seconds * 1000.0, 1e15)));
     for (const SType& t : checked.slots) slots_.push_back(Default(t));
+    cells_.resize(slots_.size());
   }
 
   void Run(Block& program) {
@@ -60,6 +71,25 @@ class Interpreter final : public Runtime {
     return v;
   }
 
+  bool IsTemp(const Value& v) const {
+    for (const Value& t : temps_)
+      if (t.ref == v.ref) return true;
+    return false;
+  }
+
+  // The value with a reference the statement owns: its own when it is a
+  // temporary, one more when it is borrowed from a variable.
+  Value Held(Value v) {
+    if (!IsReference(v) || !v.ref || IsTemp(v)) return v;
+    AddReference(v);
+    return Temp(v);
+  }
+
+  void AddReference(const Value& v) {
+    if (v.type == Type::Object) host_.LockObject(v.obj());
+    else host_.LockString(v.str());
+  }
+
 
   void ReleaseTemps(size_t mark) {
     while (temps_.size() > mark) {
@@ -79,8 +109,7 @@ class Interpreter final : public Runtime {
         temps_.erase(temps_.begin() + static_cast<std::ptrdiff_t>(i));
         return v;
       }
-    if (v.type == Type::Object) host_.LockObject(v.obj());
-    else host_.LockString(v.str());
+    AddReference(v);
     return v;
   }
 
@@ -110,7 +139,11 @@ class Interpreter final : public Runtime {
   // ---- what the interpreter's own functions are given
 
   Host& host() override { return host_; }
-  std::string Text(const Value& v) override { return v.ref ? host_.Utf8(v.str()) : std::string(); }
+  // A string in UTF-8 already is its bytes, read without converting it.
+  std::string Text(const Value& v) override {
+    if (!v.ref) return std::string();
+    return host_.Encoding(v.str()) == kEncodingUTF8 ? host_.Bytes(v.str()) : host_.Utf8(v.str());
+  }
   Value NewText(const std::string& utf8) override {
     return Temp(Value::String(host_.NewString(utf8, kEncodingUTF8)));
   }
@@ -133,9 +166,26 @@ class Interpreter final : public Runtime {
   void Statements(Block& block) {
     for (StmtPtr& s : block) {
       size_t mark = temps_.size();
-      Statement(*s);
+      Tick(*s);
+      try {
+        Statement(*s);
+      } catch (const std::bad_alloc&) {
+        throw OutOfMemory{s->pos, "run this statement"};
+      } catch (const std::length_error&) {
+        throw OutOfMemory{s->pos, "run this statement"};
+      }
       ReleaseTemps(mark);
     }
+  }
+
+  // Before each statement and each round of a loop: a program still running
+  // when its time is up stops where it is. The tick count is a read of
+  // memory the system keeps, cheap enough for every statement.
+  void Tick(const Stmt& s) {
+    if (!std::isfinite(seconds_) || GetTickCount64() < deadline_) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "still running after %g s", seconds_);
+    throw ProgramError{s.pos, text};
   }
 
   bool Condition(Expr& e) {
@@ -160,7 +210,7 @@ class Interpreter final : public Runtime {
           }
         break;
       case StmtKind::While:
-        while (Condition(*s.branches[0].condition)) Statements(s.branches[0].body);
+        for (Tick(s); Condition(*s.branches[0].condition); Tick(s)) Statements(s.branches[0].body);
         break;
       case StmtKind::For: For(s); break;
       case StmtKind::Print: {
@@ -186,6 +236,7 @@ class Interpreter final : public Runtime {
         int64_t at = slots_[s.slot].i;
         if (step > 0 ? at > limit.i : at < limit.i) break;
         Statements(s.body);
+        Tick(s);
         int64_t next = static_cast<int64_t>(slots_[s.slot].i) + step;
         if (next > INT32_MAX || next < INT32_MIN) break;
         Store(s.slot, Value::Int(static_cast<int32_t>(next)));
@@ -201,6 +252,7 @@ class Interpreter final : public Runtime {
       double at = slots_[s.slot].d;
       if (!(step > 0 ? at <= limit.d : at >= limit.d)) break;
       Statements(s.body);
+      Tick(s);
       Store(s.slot, make(slots_[s.slot].d + step));
     }
   }
@@ -242,10 +294,27 @@ class Interpreter final : public Runtime {
     return v.obj();
   }
 
+  // The values first, in order, then the byref variables as they are at the
+  // call: each the address of its variable's one cell, however often it is
+  // named. While a member may change a variable it was given, every value
+  // it was given holds a reference of the statement's, so that a string or
+  // object passed both ways outlives what the member does to the variable.
   std::vector<Arg> Arguments(Expr& e) {
     std::vector<Arg> args;
+    bool anyByref = std::find(e.byref.begin(), e.byref.end(), true) != e.byref.end();
+    for (size_t i = 0; i < e.args.size(); ++i) {
+      if (e.byref[i]) {
+        args.push_back(Arg::ByRef(Value()));
+        continue;
+      }
+      Value v = Eval(*e.args[i]);
+      args.push_back(anyByref ? Held(v) : v);
+    }
     for (size_t i = 0; i < e.args.size(); ++i)
-      args.push_back(e.byref[i] ? Arg::ByRef(slots_[e.args[i]->slot]) : Arg(Eval(*e.args[i])));
+      if (e.byref[i]) {
+        int slot = e.args[i]->slot;
+        args[i] = Arg::ByRef(slots_[slot], &cells_[slot]);
+      }
     return args;
   }
 
@@ -338,6 +407,26 @@ class Interpreter final : public Runtime {
     return v.type == Type::Single ? Value::Single(static_cast<float>(-v.d)) : Value::Double(-v.d);
   }
 
+  // Two strings joined, where a program's strings grow: when memory runs
+  // out, the line says how large the string would have been.
+  Value Join(const Value& a, const Value& b, const Expr& e) {
+    std::string left, right;
+    try {
+      left = Text(a);
+      right = Text(b);
+    } catch (const std::bad_alloc&) {
+      throw OutOfMemory{e.pos, "read the two strings to join"};
+    }
+    uint64_t bytes = uint64_t{left.size()} + right.size();
+    try {
+      left += right;
+      return NewText(left);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    throw OutOfMemory{e.pos, "join two strings into one of " + std::to_string(bytes) + " bytes"};
+  }
+
   static int Compare(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
   Value Binary(Expr& e) {
@@ -350,7 +439,7 @@ class Interpreter final : public Runtime {
     Kind kind = e.object->type.kind;  // both operands are of it, once checked
     switch (e.op) {
       case Op::Add:
-        if (kind == Kind::String) return NewText(Text(a) + Text(b));
+        if (kind == Kind::String) return Join(a, b, e);
         if (kind == Kind::Integer) return Value::Int(Wrap(int64_t(a.i) + b.i));
         return Value::Double(a.d + b.d);
       case Op::Sub:
@@ -365,7 +454,7 @@ class Interpreter final : public Runtime {
         if (b.i == 0) throw ProgramError{e.pos, "integer division by zero"};
         if (b.i == -1) return Value::Int(e.op == Op::Mod ? 0 : Wrap(-int64_t(a.i)));
         return Value::Int(e.op == Op::Mod ? a.i % b.i : a.i / b.i);
-      case Op::Concat: return NewText(Text(a) + Text(b));
+      case Op::Concat: return Join(a, b, e);
       case Op::And: return Value::Int(a.i & b.i);
       case Op::Or: return Value::Int(a.i | b.i);
       case Op::Is: return Value::Bool(a.ref == b.ref);
@@ -411,15 +500,19 @@ class Interpreter final : public Runtime {
 
   Host& host_;
   std::ostream& out_;
+  double seconds_;  // how long the program may run, infinity: no limit
+  ULONGLONG deadline_ = 0;  // the tick count when it is up
   std::vector<Value> slots_;
+  std::vector<uint64_t> cells_;  // each variable's cell while a member has it byref
   std::vector<Value> temps_;  // references the current statement owns
   size_t shown_ = 0;          // message-box texts written so far
 };
 
 }  // namespace
 
-void Execute(Host& host, Block& program, const Checked& checked, std::ostream& out) {
-  Interpreter(host, checked, out).Run(program);
+void Execute(Host& host, Block& program, const Checked& checked, std::ostream& out,
+             double seconds) {
+  Interpreter(host, checked, out, seconds).Run(program);
 }
 
 }  // namespace ref::basic

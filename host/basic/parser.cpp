@@ -47,7 +47,7 @@ class Parser {
   explicit Parser(const std::vector<Token>& tokens) : t_(tokens) {}
 
   Block Program() {
-    Block program = Statements({});
+    Block program = Statements({}, false);
     if (At().kind != Tok::End) throw ProgramError{At().pos, "unexpected " + Describe(At())};
     return program;
   }
@@ -114,21 +114,22 @@ class Parser {
     if (!AtLineEnd()) Expected("end of line");
   }
 
-  // Statements up to one of the closing words (not taken) or the end.
-  Block Statements(const std::set<std::string>& closers) {
+  // Statements up to one of the closing words (not taken) or the end; those
+  // of a block inside a statement are one level deeper.
+  Block Statements(const std::set<std::string>& closers, bool inner = true) {
+    Nesting nesting(*this);
     Block block;
     for (;;) {
       while (At().kind == Tok::Newline) Take();
       if (At().kind == Tok::End) return block;
       if (At().kind == Tok::Word && closers.count(At().lower)) return block;
+      if (inner && block.empty()) nesting.Deeper(At().pos);
       block.push_back(Statement());
       EndOfStatement();
     }
   }
 
   StmtPtr Statement() {
-    Nesting nesting(*this);
-    nesting.Deeper(At().pos);
     if (IsWord("dim")) return Dim();
     if (IsWord("if")) return If();
     if (IsWord("for")) return For();
@@ -159,10 +160,17 @@ class Parser {
     s->kind = StmtKind::Call;
     if (!AtLineEnd() && !IsWord("else")) {
       // A call as a statement may give its arguments without parentheses.
-      if (e->parens || !(e->kind == ExprKind::Name || e->kind == ExprKind::Member))
-        Expected("end of line");
-      e->args.push_back(Expression());
-      while (TakeSymbol(",")) e->args.push_back(Expression());
+      // Parentheses right after the name hold all of them only when the
+      // statement ends there; where more follows, they open the first
+      // argument, as in any expression: "w.Show (False), True".
+      if (!(e->kind == ExprKind::Name || e->kind == ExprKind::Member)) Expected("end of line");
+      if (e->parens) {
+        i_ = lastParenthesis_;
+        e->parens = false;
+        e->args.clear();
+      }
+      e->args.push_back(Nested());
+      while (TakeSymbol(",")) e->args.push_back(Nested());
     }
     s->value = std::move(e);
     return s;
@@ -290,10 +298,13 @@ class Parser {
     return nullptr;
   }
 
-  ExprPtr Expression() {
+  ExprPtr Expression() { return Operands(0); }
+
+  // An expression in parentheses or arguments: one level deeper.
+  ExprPtr Nested() {
     Nesting nesting(*this);
     nesting.Deeper(At().pos);
-    return Operands(0);
+    return Expression();
   }
 
   // Operands of the level's operators, from left to right.
@@ -314,6 +325,8 @@ class Parser {
       Pos at = At().pos;
       Op op = IsSymbol("-") ? Op::Neg : Op::Not;
       Take();
+      Nesting operand(*this);
+      operand.Deeper(at);
       // -2147483648 is an Integer literal of its own.
       if (op == Op::Neg && At().kind == Tok::Integer && !At().hex)
         return Postfix(IntegerLiteral(Take(), true, at));
@@ -321,8 +334,6 @@ class Parser {
       e->kind = ExprKind::Unary;
       e->op = op;
       e->pos = at;
-      Nesting operand(*this);
-      operand.Deeper(at);
       e->object = Unary();
       return e;
     }
@@ -345,12 +356,20 @@ class Parser {
     return Literal(pos, ref::Value::Int(static_cast<int32_t>(v)));
   }
 
+  // Arguments in parentheses, for a name or member (or New) that has them.
+  void ArgumentsOf(Expr& e) {
+    size_t at = i_;
+    e.parens = true;
+    e.args = Arguments();
+    lastParenthesis_ = at;
+  }
+
   std::vector<ExprPtr> Arguments() {
     std::vector<ExprPtr> args;
     ExpectSymbol("(");
     if (TakeSymbol(")")) return args;
-    args.push_back(Expression());
-    while (TakeSymbol(",")) args.push_back(Expression());
+    args.push_back(Nested());
+    while (TakeSymbol(",")) args.push_back(Nested());
     ExpectSymbol(")");
     return args;
   }
@@ -361,10 +380,7 @@ class Parser {
     Take();
     e->pos = At().pos;
     e->name = Name("a class name").text;
-    if (IsSymbol("(")) {
-      e->parens = true;
-      e->args = Arguments();
-    }
+    if (IsSymbol("(")) ArgumentsOf(*e);
     return e;
   }
 
@@ -394,16 +410,13 @@ class Parser {
         e->kind = ExprKind::Name;
         e->pos = t.pos;
         e->name = Name("an expression").text;
-        if (IsSymbol("(")) {
-          e->parens = true;
-          e->args = Arguments();
-        }
+        if (IsSymbol("(")) ArgumentsOf(*e);
         return e;
       }
       case Tok::Symbol:
         if (t.text == "(") {
           Take();
-          ExprPtr inner = Expression();
+          ExprPtr inner = Nested();
           ExpectSymbol(")");
           return inner;
         }
@@ -424,10 +437,7 @@ class Parser {
       m->pos = At().pos;
       m->name = Take().text;  // any word, reserved or not, names a member
       m->object = std::move(e);
-      if (IsSymbol("(")) {
-        m->parens = true;
-        m->args = Arguments();
-      }
+      if (IsSymbol("(")) ArgumentsOf(*m);
       e = std::move(m);
     }
     return e;
@@ -436,6 +446,7 @@ class Parser {
   const std::vector<Token>& t_;
   size_t i_ = 0;
   int depth_ = 0;  // levels of nesting the parse is in
+  size_t lastParenthesis_ = 0;  // where the arguments in parentheses parsed last began
 };
 
 }  // namespace

@@ -27,6 +27,13 @@ struct ProgramError {
   std::string message;
 };
 
+// Memory ran out while a statement ran: reported as one line,
+// PROGRAM:LINE:COLUMN: not enough memory to WHAT.
+struct OutOfMemory {
+  Pos pos;
+  std::string what;  // the step and its size where known
+};
+
 // ---------------------------------------------------------------------------
 // Tokens
 
@@ -187,8 +194,11 @@ Checked Check(const Host& host, Block& program);
 
 // Runs a checked program, Print lines and message-box texts going to out.
 // Every reference the program holds is given back before it returns, and
-// before a run-time error leaves as a ProgramError.
-void Execute(Host& host, Block& program, const Checked& checked, std::ostream& out);
+// before a run-time error leaves as a ProgramError (or an OutOfMemory). A
+// program still running after seconds (infinity: no limit) stops at the
+// statement it is in with the ProgramError "still running after N s".
+void Execute(Host& host, Block& program, const Checked& checked, std::ostream& out,
+             double seconds);
 
 // ---------------------------------------------------------------------------
 // The interpreter's own functions and the members it gives pictures, one row
