@@ -210,7 +210,7 @@ class Interpreter final : public Runtime {
           }
         break;
       case StmtKind::While:
-        for (Tick(s); Condition(*s.branches[0].condition); Tick(s)) Statements(s.branches[0].body);
+        while (Condition(*s.branches[0].condition)) Round(s, s.branches[0].body);
         break;
       case StmtKind::For: For(s); break;
       case StmtKind::Print: {
@@ -226,6 +226,13 @@ class Interpreter final : public Runtime {
     }
   }
 
+  // One round of a loop. Its body's statements watch the time; a loop
+  // without any watches it itself.
+  void Round(const Stmt& loop, Block& body) {
+    if (body.empty()) Tick(loop);
+    Statements(body);
+  }
+
   void For(Stmt& s) {
     Value start = Eval(*s.value), limit = Eval(*s.limit);
     if (s.type.kind == Kind::Integer) {
@@ -235,8 +242,7 @@ class Interpreter final : public Runtime {
       for (;;) {
         int64_t at = slots_[s.slot].i;
         if (step > 0 ? at > limit.i : at < limit.i) break;
-        Statements(s.body);
-        Tick(s);
+        Round(s, s.body);
         int64_t next = static_cast<int64_t>(slots_[s.slot].i) + step;
         if (next > INT32_MAX || next < INT32_MIN) break;
         Store(s.slot, Value::Int(static_cast<int32_t>(next)));
@@ -251,8 +257,7 @@ class Interpreter final : public Runtime {
     for (;;) {
       double at = slots_[s.slot].d;
       if (!(step > 0 ? at <= limit.d : at >= limit.d)) break;
-      Statements(s.body);
-      Tick(s);
+      Round(s, s.body);
       Store(s.slot, make(slots_[s.slot].d + step));
     }
   }

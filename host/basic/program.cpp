@@ -8,7 +8,11 @@ namespace ref::basic {
 
 int RunProgram(Host& host, const std::string& name, const std::string& text, std::ostream& out,
                std::ostream& err, double seconds) {
-  auto report = [&](Pos pos, const std::string& message) {
+  // One line, whatever the message quotes (a string of the program's may
+  // hold a line break).
+  auto report = [&](Pos pos, std::string message) {
+    for (char& c : message)
+      if (c == '\n' || c == '\r') c = ' ';
     err << name << ':' << pos.line << ':' << pos.column << ": " << message << '\n';
   };
   // A byte-order mark is not part of the first line.
