@@ -2,7 +2,7 @@
 // GetAdaptersInfo answers one adapter with the address 02:DE:AD:BE:EF:01, so
 // that a program that loaded it instead of the system's shows it.
 #include <windows.h>
-#include <iphlpapi.h>
+#include <iptypes.h>  // the records alone: the function is declared here, exported
 
 #include <cstring>
 
