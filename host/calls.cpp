@@ -135,8 +135,9 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, HostObject rec
       return result;
     }
     if (p.byref) {
-      StoreValue(p.type, args[i].value, &variables[i]);
-      words.push_back(reinterpret_cast<uint32_t>(&variables[i]));
+      uint64_t* cell = args[i].cell ? args[i].cell : &variables[i];
+      StoreValue(p.type, args[i].value, cell);
+      words.push_back(reinterpret_cast<uint32_t>(cell));
     } else {
       PushWords(p.type, args[i].value, &words);
     }
@@ -163,7 +164,8 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, HostObject rec
     }
   }
   for (size_t i = 0; i < args.size(); ++i)
-    if (decl.params[i].byref) args[i].value = LoadValue(decl.params[i].type, &variables[i]);
+    if (decl.params[i].byref)
+      args[i].value = LoadValue(decl.params[i].type, args[i].cell ? args[i].cell : &variables[i]);
   return result;
 }
 

@@ -176,7 +176,8 @@ class Host {
   void SetStoredPixel(HostPicture picture, int32_t x, int32_t y, uint32_t value);
 
   // --- windows: real Win32 windows
-  HostWindow NewWindow(WindowKind kind = WindowKind::Native);
+  // Nil when none can be made, and then why in one line (the Windows error).
+  HostWindow NewWindow(WindowKind kind = WindowKind::Native, std::string* why = nullptr);
   void* WindowHandle(HostWindow window) const;  // HWND, null without one
   int LockCount(HostPicture picture) const;     // open description locks
 

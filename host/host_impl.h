@@ -146,7 +146,7 @@ struct Host::Impl {
   void UnlockDescription(HostPicture picture);
 
   // Windows and folder items (windows.cpp).
-  HostWindow NewWindow(WindowKind kind);
+  HostWindow NewWindow(WindowKind kind, std::string* why);
   HostFolderItem NewFolderItem(const std::string& path);
 
   // Members the plug-ins look up by name on an object (lookup.cpp).

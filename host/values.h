@@ -41,10 +41,15 @@ std::string HexBytes(const void* bytes, size_t count);
 struct Arg {
   Value value;
   bool byref = false;
+  // A byref argument's variable as the caller keeps it for the call: the
+  // routine gets this cell's address, so that arguments naming one variable
+  // are one variable. Null: a cell of the call's own.
+  uint64_t* cell = nullptr;
   Arg(Value v) : value(v) {}  // NOLINT: plain values convert implicitly
-  static Arg ByRef(Value v) {
+  static Arg ByRef(Value v, uint64_t* cell = nullptr) {
     Arg a(v);
     a.byref = true;
+    a.cell = cell;
     return a;
   }
 };

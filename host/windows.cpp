@@ -1,4 +1,5 @@
 // Windows on real Win32 windows, and folder items.
+#include "host/files.h"
 #include "host/host_impl.h"
 
 namespace ref {
@@ -19,19 +20,26 @@ bool EnsureWindowClass() {
 
 }  // namespace
 
-HostWindow Host::Impl::NewWindow(WindowKind kind) {
+HostWindow Host::Impl::NewWindow(WindowKind kind, std::string* why) {
+  auto fail = [&](const std::string& reason) -> HostWindow {
+    if (why) *why = reason;
+    return nullptr;
+  };
   HWND hwnd = nullptr;
   if (kind == WindowKind::Native) {
-    if (!EnsureWindowClass()) return nullptr;
+    if (!EnsureWindowClass())
+      return fail("cannot register the window class: " + WindowsReason(GetLastError()));
+    SetLastError(0);
     hwnd = CreateWindowExA(0, kWindowClass, "plughost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                            CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr),
                            nullptr);
-    if (hwnd == nullptr) return nullptr;
+    if (hwnd == nullptr)
+      return fail("Windows cannot make the window: " + WindowsReason(GetLastError()));
   }
   HostObject w = NewObject(ObjectKind::Window, kHeaderSize);
   if (w == nullptr) {
     if (hwnd) DestroyWindow(hwnd);
-    return nullptr;
+    return fail("the host cannot make the window object");
   }
   ObjectInfo* info = Find(w);
   info->window = hwnd;
@@ -48,7 +56,9 @@ HostFolderItem Host::Impl::NewFolderItem(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Host members
 
-HostWindow Host::NewWindow(WindowKind kind) { return impl_->NewWindow(kind); }
+HostWindow Host::NewWindow(WindowKind kind, std::string* why) {
+  return impl_->NewWindow(kind, why);
+}
 void* Host::WindowHandle(HostWindow window) const {
   ObjectInfo* info = impl_->Find(window);
   return info && info->kind == ObjectKind::Window ? info->window : nullptr;

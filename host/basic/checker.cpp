@@ -1,6 +1,6 @@
 // Checks a program against what the plug-ins registered before any of it
 // runs, as the host's compiler does: every name resolves (variables, the
-// runner's functions, global methods, modules, classes), every member exists
+// interpreter's functions, global methods, modules, classes), every member exists
 // in the receiver's class or a superclass or an extension of it, overloads
 // are chosen by argument count and types, and values are converted where the
 // language converts them. Names match in any letter case.
@@ -168,45 +168,6 @@ std::string Arguments(size_t n) {
   return std::to_string(n) + (n == 1 ? " argument" : " arguments");
 }
 
-struct BuiltinInfo {
-  const char* name;
-  Builtin id;
-  size_t minArgs;
-  std::vector<SType> params;  // Kind::None: a number, Boolean or Color (Str)
-  SType result;
-};
-
-const std::vector<BuiltinInfo>& Builtins() {
-  static const SType I = SType::Of(Kind::Integer), S = SType::Of(Kind::String),
-                     D = SType::Of(Kind::Double), Any = SType::Of(Kind::None),
-                     P = SType::Class("Picture");
-  static const std::vector<BuiltinInfo> table = {
-      {"Len", Builtin::Len, 1, {S}, I},
-      {"Left", Builtin::Left, 2, {S, I}, S},
-      {"Right", Builtin::Right, 2, {S, I}, S},
-      {"Mid", Builtin::Mid, 2, {S, I, I}, S},
-      {"InStr", Builtin::InStr, 2, {I, S, S}, I},  // the start is optional, and first
-      {"Asc", Builtin::Asc, 1, {S}, I},
-      {"Chr", Builtin::Chr, 1, {I}, S},
-      {"Hex", Builtin::Hex, 1, {I}, S},
-      {"Str", Builtin::Str, 1, {Any}, S},
-      {"Val", Builtin::Val, 1, {S}, D},
-      {"LoadPicture", Builtin::LoadPicture, 1, {S}, P},
-      {"SavePicture", Builtin::SavePicture, 2, {P, S}, SType::Of(Kind::None)},
-      {"NewPicture", Builtin::NewPicture, 2, {I, I, S}, P},
-      {"NewWindow", Builtin::NewWindow, 0, {}, SType::Class("Window")},
-      {"GetFolderItem", Builtin::GetFolderItem, 1, {S}, SType::Class("FolderItem")},
-      {"App", Builtin::App, 0, {}, SType::Class("Application")},
-  };
-  return table;
-}
-
-const BuiltinInfo* FindBuiltin(const std::string& name) {
-  for (const BuiltinInfo& b : Builtins())
-    if (Same(b.name, name)) return &b;
-  return nullptr;
-}
-
 class Checker {
  public:
   explicit Checker(const Host& host) : model_(host) {}
@@ -333,7 +294,7 @@ class Checker {
         t.target = Target::Variable;
         t.slot = slot;
         t.type = checked_.slots[slot];
-      } else if (slot < 0 && !FindBuiltin(t.name) && !model_.Globals(t.name).empty()) {
+      } else if (slot < 0 && !FindFunction(t.name) && !model_.Globals(t.name).empty()) {
         AssignableCall(t, model_.Globals(t.name));
       } else {
         Expression(s.target);  // reports an unknown name, or what the name is
@@ -357,9 +318,10 @@ class Checker {
       t.object.reset();
       return AssignableCall(t, Need(model_.SharedMethods(r.cls, t.name), r.cls, t));
     }
-    if (Same(r.cls, "Picture") && PictureMember(t)) {
-      if (t.builtin != Builtin::PicturePixel)
-        throw ProgramError{t.pos, t.name + " of Picture is read-only"};
+    if (const Builtin* b = FindMember(r.cls, t.name)) {
+      UseBuiltin(t, *b);
+      if (b->assign == nullptr)
+        throw ProgramError{t.pos, t.name + " of " + b->receiver + " is read-only"};
       return;
     }
     auto property = model_.Property(r.cls, t.name);
@@ -416,7 +378,7 @@ class Checker {
       e.type = checked_.slots[slot];
       return;
     }
-    if (const BuiltinInfo* b = FindBuiltin(e.name)) return UseBuiltin(e, *b);
+    if (const Builtin* b = FindFunction(e.name)) return UseBuiltin(e, *b);
     std::vector<Candidate> globals = model_.Globals(e.name);
     if (!globals.empty()) return Call(e, globals);
     if (const Registration* m = model_.Module(e.name))
@@ -438,7 +400,7 @@ class Checker {
   Receiver CheckReceiver(Expr& e) {
     Expr& o = *e.object;
     if (o.kind == ExprKind::Name && !o.parens && o.args.empty() && Lookup(o.name) < 0 &&
-        !FindBuiltin(o.name) && model_.Globals(o.name).empty()) {
+        !FindFunction(o.name) && model_.Globals(o.name).empty()) {
       if (const Registration* m = model_.Module(o.name)) return Receiver{Receiver::Module, m->name};
       if (const Registration* c = model_.PluginClass(o.name))
         return Receiver{Receiver::Shared, c->name};
@@ -466,7 +428,7 @@ class Checker {
       e.object.reset();
       return Call(e, Need(model_.SharedMethods(r.cls, e.name), r.cls, e));
     }
-    if (Same(r.cls, "Picture") && PictureMember(e)) return;
+    if (const Builtin* b = FindMember(r.cls, e.name)) return UseBuiltin(e, *b);
     auto property = model_.Property(r.cls, e.name);
     bool plain = !e.parens && e.args.empty();
     if (property && plain) {
@@ -490,32 +452,15 @@ class Checker {
     e.type = model_.Declared(TypeFromName(p.property->type), p.property->type);
   }
 
-  // Width, Height and Pixel(x, y) of a picture, the runner's own.
-  bool PictureMember(Expr& e) {
-    std::string name = Lower(e.name);
-    if (name != "width" && name != "height" && name != "pixel") return false;
-    e.target = Target::Builtin;
-    e.display = name == "width" ? "Width" : name == "height" ? "Height" : "Pixel";
-    if (name == "pixel") {
-      if (e.args.size() != 2)
-        throw ProgramError{e.pos, "Pixel takes 2 arguments, not " + std::to_string(e.args.size())};
-      for (size_t i = 0; i < 2; ++i) {
-        Value(e.args[i]);
-        Coerce(e.args[i], SType::Of(Kind::Integer), "argument " + std::to_string(i + 1) + " of Pixel");
-      }
-      e.builtin = Builtin::PicturePixel;
-      e.type = SType::Of(Kind::Color);
-      return true;
-    }
-    if (!e.args.empty()) throw ProgramError{e.pos, e.display + " takes no arguments"};
-    e.builtin = name == "width" ? Builtin::PictureWidth : Builtin::PictureHeight;
-    e.type = SType::Of(Kind::Integer);
-    return true;
-  }
-
-  void UseBuiltin(Expr& e, const BuiltinInfo& b) {
-    for (ExprPtr& a : e.args) Value(a);
+  // A function's arguments are all checked before they are counted; a
+  // member's are counted first, then checked one by one.
+  void UseBuiltin(Expr& e, const Builtin& b) {
+    bool member = b.receiver != nullptr;
+    if (!member)
+      for (ExprPtr& a : e.args) Value(a);
     size_t n = e.args.size();
+    if (member && b.params.empty() && n > 0)
+      throw ProgramError{e.pos, std::string(b.name) + " takes no arguments"};
     if (n < b.minArgs || n > b.params.size()) {
       std::string wanted = b.minArgs == b.params.size()
                                ? Arguments(b.minArgs)
@@ -524,8 +469,9 @@ class Checker {
                                     std::to_string(n)};
     }
     std::vector<SType> params = b.params;
-    if (b.id == Builtin::InStr && n == 2) params.erase(params.begin());
+    if (b.optionalFirst && n < params.size()) params.erase(params.begin());
     for (size_t i = 0; i < n; ++i) {
+      if (member) Value(e.args[i]);
       std::string what = "argument " + std::to_string(i + 1) + " of " + b.name;
       if (params[i].kind == Kind::None) {
         const SType& t = e.args[i]->type;
@@ -537,7 +483,7 @@ class Checker {
       }
     }
     e.target = Target::Builtin;
-    e.builtin = b.id;
+    e.builtin = &b;
     e.display = b.name;
     e.type = b.result;
   }
@@ -728,7 +674,7 @@ class Checker {
     } else if (e.op == Op::Not && (t.kind == Kind::Boolean || t.kind == Kind::Integer)) {
       e.type = t;
     } else {
-      throw ProgramError{e.pos, std::string(e.op == Op::Neg ? "-" : "Not") + ": expected " +
+      throw ProgramError{e.pos, std::string(OperatorOf(e.op).text) + ": expected " +
                                     (e.op == Op::Neg ? "a number" : "Boolean or Integer") +
                                     ", got " + TypeText(t)};
     }
@@ -754,9 +700,7 @@ class Checker {
     const SType a = e.object->type, b = e.right->type;
     bool numbers = a.IsNumber() && b.IsNumber();
     bool integers = a.kind == Kind::Integer && b.kind == Kind::Integer;
-    static const char* const names[] = {"+", "-", "*", "/", "\\", "Mod", "&", "=", "<>",
-                                        "<", ">", "<=", ">=", "And", "Or", "Is"};
-    const char* name = names[static_cast<int>(e.op)];
+    const char* name = OperatorOf(e.op).text;
     switch (e.op) {
       case Op::Add:
         if (a.kind == Kind::String && b.kind == Kind::String) {

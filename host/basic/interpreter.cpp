@@ -4,12 +4,17 @@
 // object or a string holds one reference of its own; storing drops the old
 // one; every call result carries one reference the program owns, kept with
 // the statement's temporaries and given back when the statement ends.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <new>
 #include <ostream>
+#include <stdexcept>
+
+#include <windows.h>
 
 #include "host/basic/syntax.h"
-#include "host/picture_io.h"
 
 namespace ref::basic {
 namespace {
@@ -25,12 +30,15 @@ int32_t Truncate(double d) {
 
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
-std::u32string Folded(const std::string& utf8) { return Codes(Lower(utf8)); }
-
-class Interpreter {
+class Interpreter final : public Runtime {
  public:
-  Interpreter(Host& host, const Checked& checked, std::ostream& out) : host_(host), out_(out) {
+  Interpreter(Host& host, const Checked& checked, std::ostream& out, double seconds)
+      : host_(host), out_(out), seconds_(seconds) {
+    // Capped at 1e15 ms (some 30000 years), as the plug-in watch caps it.
+    if (std::isfinite(seconds))
+      deadline_ = GetTickCount64() + static_cast<ULONGLONG>(std::ceil(std::min(seconds * 1000.0, 1e15)));
     for (const SType& t : checked.slots) slots_.push_back(Default(t));
+    cells_.resize(slots_.size());
   }
 
   void Run(Block& program) {
@@ -63,6 +71,25 @@ class Interpreter {
     return v;
   }
 
+  bool IsTemp(const Value& v) const {
+    for (const Value& t : temps_)
+      if (t.ref == v.ref) return true;
+    return false;
+  }
+
+  // The value with a reference the statement owns: its own when it is a
+  // temporary, one more when it is borrowed from a variable.
+  Value Held(Value v) {
+    if (!IsReference(v) || !v.ref || IsTemp(v)) return v;
+    AddReference(v);
+    return Temp(v);
+  }
+
+  void AddReference(const Value& v) {
+    if (v.type == Type::Object) host_.LockObject(v.obj());
+    else host_.LockString(v.str());
+  }
+
 
   void ReleaseTemps(size_t mark) {
     while (temps_.size() > mark) {
@@ -82,8 +109,7 @@ class Interpreter {
         temps_.erase(temps_.begin() + static_cast<std::ptrdiff_t>(i));
         return v;
       }
-    if (v.type == Type::Object) host_.LockObject(v.obj());
-    else host_.LockString(v.str());
+    AddReference(v);
     return v;
   }
 
@@ -110,12 +136,20 @@ class Interpreter {
     for (; shown_ < shown.size(); ++shown_) out_ << "MsgBox: " << shown[shown_] << '\n';
   }
 
-  std::string Text(const Value& v) { return v.ref ? host_.Utf8(v.str()) : std::string(); }
-  Value NewText(const std::string& utf8) {
+  // ---- what the interpreter's own functions are given
+
+  Host& host() override { return host_; }
+  // A string in UTF-8 already is its bytes, read without converting it.
+  std::string Text(const Value& v) override {
+    if (!v.ref) return std::string();
+    return host_.Encoding(v.str()) == kEncodingUTF8 ? host_.Bytes(v.str()) : host_.Utf8(v.str());
+  }
+  Value NewText(const std::string& utf8) override {
     return Temp(Value::String(host_.NewString(utf8, kEncodingUTF8)));
   }
+  Value Owned(Value v) override { return Temp(v); }
 
-  std::string Str(const Value& v) {
+  std::string Str(const Value& v) override {
     switch (v.type) {
       case Type::Integer: return IntegerText(v.i);
       case Type::Boolean: return v.i ? "True" : "False";
@@ -132,9 +166,26 @@ class Interpreter {
   void Statements(Block& block) {
     for (StmtPtr& s : block) {
       size_t mark = temps_.size();
-      Statement(*s);
+      Tick(*s);
+      try {
+        Statement(*s);
+      } catch (const std::bad_alloc&) {
+        throw OutOfMemory{s->pos, "run this statement"};
+      } catch (const std::length_error&) {
+        throw OutOfMemory{s->pos, "run this statement"};
+      }
       ReleaseTemps(mark);
     }
+  }
+
+  // Before each statement and each round of a loop: a program still running
+  // when its time is up stops where it is. The tick count is a read of
+  // memory the system keeps, cheap enough for every statement.
+  void Tick(const Stmt& s) {
+    if (!std::isfinite(seconds_) || GetTickCount64() < deadline_) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "still running after %g s", seconds_);
+    throw ProgramError{s.pos, text};
   }
 
   bool Condition(Expr& e) {
@@ -159,7 +210,7 @@ class Interpreter {
           }
         break;
       case StmtKind::While:
-        while (Condition(*s.branches[0].condition)) Statements(s.branches[0].body);
+        while (Condition(*s.branches[0].condition)) Round(s, s.branches[0].body);
         break;
       case StmtKind::For: For(s); break;
       case StmtKind::Print: {
@@ -175,6 +226,13 @@ class Interpreter {
     }
   }
 
+  // One round of a loop. Its body's statements watch the time; a loop
+  // without any watches it itself.
+  void Round(const Stmt& loop, Block& body) {
+    if (body.empty()) Tick(loop);
+    Statements(body);
+  }
+
   void For(Stmt& s) {
     Value start = Eval(*s.value), limit = Eval(*s.limit);
     if (s.type.kind == Kind::Integer) {
@@ -184,7 +242,7 @@ class Interpreter {
       for (;;) {
         int64_t at = slots_[s.slot].i;
         if (step > 0 ? at > limit.i : at < limit.i) break;
-        Statements(s.body);
+        Round(s, s.body);
         int64_t next = static_cast<int64_t>(slots_[s.slot].i) + step;
         if (next > INT32_MAX || next < INT32_MIN) break;
         Store(s.slot, Value::Int(static_cast<int32_t>(next)));
@@ -199,7 +257,7 @@ class Interpreter {
     for (;;) {
       double at = slots_[s.slot].d;
       if (!(step > 0 ? at <= limit.d : at >= limit.d)) break;
-      Statements(s.body);
+      Round(s, s.body);
       Store(s.slot, make(slots_[s.slot].d + step));
     }
   }
@@ -224,9 +282,8 @@ class Interpreter {
         return;
       }
       case Target::Builtin: {  // a picture's Pixel
-        HostObject picture = Receiver(t, "set on");
-        PixelAt at = Pixel(t, picture);
-        host_.SetStoredPixel(picture, at.x, at.storedY, static_cast<uint32_t>(Eval(*s.value).i));
+        HostObject receiver = Receiver(t, "set on");
+        t.builtin->assign(*this, t, receiver, BuiltinArguments(t), [&] { return Eval(*s.value); });
         return;
       }
       default: throw ProgramError{t.pos, "cannot assign to \"" + t.name + "\""};
@@ -242,10 +299,27 @@ class Interpreter {
     return v.obj();
   }
 
+  // The values first, in order, then the byref variables as they are at the
+  // call: each the address of its variable's one cell, however often it is
+  // named. While a member may change a variable it was given, every value
+  // it was given holds a reference of the statement's, so that a string or
+  // object passed both ways outlives what the member does to the variable.
   std::vector<Arg> Arguments(Expr& e) {
     std::vector<Arg> args;
+    bool anyByref = std::find(e.byref.begin(), e.byref.end(), true) != e.byref.end();
+    for (size_t i = 0; i < e.args.size(); ++i) {
+      if (e.byref[i]) {
+        args.push_back(Arg::ByRef(Value()));
+        continue;
+      }
+      Value v = Eval(*e.args[i]);
+      args.push_back(anyByref ? Held(v) : v);
+    }
     for (size_t i = 0; i < e.args.size(); ++i)
-      args.push_back(e.byref[i] ? Arg::ByRef(slots_[e.args[i]->slot]) : Arg(Eval(*e.args[i])));
+      if (e.byref[i]) {
+        int slot = e.args[i]->slot;
+        args[i] = Arg::ByRef(slots_[slot], &cells_[slot]);
+      }
     return args;
   }
 
@@ -338,6 +412,26 @@ class Interpreter {
     return v.type == Type::Single ? Value::Single(static_cast<float>(-v.d)) : Value::Double(-v.d);
   }
 
+  // Two strings joined, where a program's strings grow: when memory runs
+  // out, the line says how large the string would have been.
+  Value Join(const Value& a, const Value& b, const Expr& e) {
+    std::string left, right;
+    try {
+      left = Text(a);
+      right = Text(b);
+    } catch (const std::bad_alloc&) {
+      throw OutOfMemory{e.pos, "read the two strings to join"};
+    }
+    uint64_t bytes = uint64_t{left.size()} + right.size();
+    try {
+      left += right;
+      return NewText(left);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    throw OutOfMemory{e.pos, "join two strings into one of " + std::to_string(bytes) + " bytes"};
+  }
+
   static int Compare(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
   Value Binary(Expr& e) {
@@ -350,7 +444,7 @@ class Interpreter {
     Kind kind = e.object->type.kind;  // both operands are of it, once checked
     switch (e.op) {
       case Op::Add:
-        if (kind == Kind::String) return NewText(Text(a) + Text(b));
+        if (kind == Kind::String) return Join(a, b, e);
         if (kind == Kind::Integer) return Value::Int(Wrap(int64_t(a.i) + b.i));
         return Value::Double(a.d + b.d);
       case Op::Sub:
@@ -365,7 +459,7 @@ class Interpreter {
         if (b.i == 0) throw ProgramError{e.pos, "integer division by zero"};
         if (b.i == -1) return Value::Int(e.op == Op::Mod ? 0 : Wrap(-int64_t(a.i)));
         return Value::Int(e.op == Op::Mod ? a.i % b.i : a.i / b.i);
-      case Op::Concat: return NewText(Text(a) + Text(b));
+      case Op::Concat: return Join(a, b, e);
       case Op::And: return Value::Int(a.i & b.i);
       case Op::Or: return Value::Int(a.i | b.i);
       case Op::Is: return Value::Bool(a.ref == b.ref);
@@ -398,125 +492,32 @@ class Interpreter {
     }
   }
 
-  // Pixel(x, y) counts y from the top; the picture stores its bottom row
-  // first. Outside the picture is an error.
-  struct PixelAt {
-    int32_t x;
-    int32_t storedY;
-  };
-  PixelAt Pixel(Expr& e, HostObject picture) {
-    int32_t x = Eval(*e.args[0]).i, y = Eval(*e.args[1]).i;
-    int32_t w = host_.PictureWidth(picture), h = host_.PictureHeight(picture);
-    if (x < 0 || y < 0 || x >= w || y >= h)
-      throw ProgramError{e.pos, "Pixel(" + std::to_string(x) + ", " + std::to_string(y) +
-                                    ") is outside the " + std::to_string(w) + " x " +
-                                    std::to_string(h) + " picture"};
-    return PixelAt{x, h - 1 - y};
-  }
-
-  PictureFormat FormatNamed(const Expr& e, const std::string& name) {
-    std::string f = Lower(name);
-    if (f == "32") return PictureFormat::Bits32;
-    if (f == "24") return PictureFormat::Bits24;
-    if (f == "kind5") return PictureFormat::Kind5;
-    if (f == "opaque") return PictureFormat::Opaque;
-    throw ProgramError{e.pos, "NewPicture: unknown format \"" + name +
-                                  "\" (32, 24, kind5 or opaque)"};
+  Values BuiltinArguments(Expr& e) {
+    Values args;
+    for (ExprPtr& arg : e.args) args.push_back(Eval(*arg));
+    return args;
   }
 
   Value CallBuiltin(Expr& e) {
-    std::vector<Value> a;
-    if (e.builtin != Builtin::PicturePixel)
-      for (ExprPtr& arg : e.args) a.push_back(Eval(*arg));
-    switch (e.builtin) {
-      case Builtin::Len: return Value::Int(static_cast<int32_t>(Codes(Text(a[0])).size()));
-      case Builtin::Left:
-      case Builtin::Right: {
-        std::u32string s = Codes(Text(a[0]));
-        size_t n = a[1].i < 0 ? 0 : std::min<size_t>(a[1].i, s.size());
-        return NewText(Utf8Of(e.builtin == Builtin::Left ? s.substr(0, n) : s.substr(s.size() - n)));
-      }
-      case Builtin::Mid: {
-        std::u32string s = Codes(Text(a[0]));
-        size_t from = a[1].i < 1 ? 0 : static_cast<size_t>(a[1].i) - 1;
-        if (from >= s.size()) return NewText("");
-        size_t n = a.size() < 3 ? s.size() : a[2].i < 0 ? 0 : static_cast<size_t>(a[2].i);
-        return NewText(Utf8Of(s.substr(from, n)));
-      }
-      case Builtin::InStr: {
-        size_t k = a.size() == 3 ? 1 : 0;
-        size_t from = k && a[0].i > 1 ? static_cast<size_t>(a[0].i) - 1 : 0;
-        std::u32string s = Folded(Text(a[k])), find = Folded(Text(a[k + 1]));
-        if (find.empty() || from >= s.size()) return Value::Int(0);
-        size_t at = s.find(find, from);
-        return Value::Int(at == std::u32string::npos ? 0 : static_cast<int32_t>(at) + 1);
-      }
-      case Builtin::Asc: {
-        std::u32string s = Codes(Text(a[0]));
-        return Value::Int(s.empty() ? 0 : static_cast<int32_t>(s[0]));
-      }
-      case Builtin::Chr: {
-        int32_t c = a[0].i;
-        if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return NewText("");
-        return NewText(Utf8Of(std::u32string(1, static_cast<char32_t>(c))));
-      }
-      case Builtin::Hex: {
-        static const char digits[] = "0123456789ABCDEF";
-        uint32_t v = static_cast<uint32_t>(a[0].i);
-        std::string out;
-        do {
-          out.insert(out.begin(), digits[v & 15]);
-          v >>= 4;
-        } while (v);
-        return NewText(out);
-      }
-      case Builtin::Str: return NewText(Str(a[0]));
-      case Builtin::Val: return Value::Double(ValOf(Text(a[0])));
-      case Builtin::LoadPicture: {
-        StoredImage image;
-        std::string error;
-        if (!ReadPictureFile(Text(a[0]), &image, &error))
-          throw ProgramError{e.pos, "LoadPicture: " + error};
-        return Temp(Value::Object(NewPictureOf(host_, image, PictureFormat::Bits32)));
-      }
-      case Builtin::SavePicture: {
-        if (!a[0].ref) throw ProgramError{e.pos, "SavePicture of a Nil Picture"};
-        std::string error;
-        if (!WritePictureFile(Text(a[1]), ImageOf(host_, a[0].obj()), &error))
-          throw ProgramError{e.pos, "SavePicture: " + error};
-        return Value();
-      }
-      case Builtin::NewPicture: {
-        PictureFormat format = a.size() < 3 ? PictureFormat::Bits32 : FormatNamed(*e.args[2], Text(a[2]));
-        return Temp(Value::Object(host_.NewPicture(a[0].i, a[1].i, format)));
-      }
-      case Builtin::NewWindow: return Temp(Value::Object(host_.NewWindow(WindowKind::Native)));
-      case Builtin::GetFolderItem: return Temp(Value::Object(host_.NewFolderItem(Text(a[0]))));
-      case Builtin::App: return Temp(Value::Object(host_.Application()));
-      case Builtin::PictureWidth:
-        return Value::Int(host_.PictureWidth(Receiver(e, "read from")));
-      case Builtin::PictureHeight:
-        return Value::Int(host_.PictureHeight(Receiver(e, "read from")));
-      case Builtin::PicturePixel: {
-        HostObject picture = Receiver(e, "read from");
-        PixelAt at = Pixel(e, picture);
-        return Value::Color(host_.StoredPixel(picture, at.x, at.storedY));
-      }
-    }
-    return Value();
+    HostObject receiver = e.builtin->receiver ? Receiver(e, "read from") : nullptr;
+    return e.builtin->run(*this, e, receiver, BuiltinArguments(e));
   }
 
   Host& host_;
   std::ostream& out_;
+  double seconds_;  // how long the program may run, infinity: no limit
+  ULONGLONG deadline_ = 0;  // the tick count when it is up
   std::vector<Value> slots_;
+  std::vector<uint64_t> cells_;  // each variable's cell while a member has it byref
   std::vector<Value> temps_;  // references the current statement owns
   size_t shown_ = 0;          // message-box texts written so far
 };
 
 }  // namespace
 
-void Execute(Host& host, Block& program, const Checked& checked, std::ostream& out) {
-  Interpreter(host, checked, out).Run(program);
+void Execute(Host& host, Block& program, const Checked& checked, std::ostream& out,
+             double seconds) {
+  Interpreter(host, checked, out, seconds).Run(program);
 }
 
 }  // namespace ref::basic

@@ -17,6 +17,22 @@ const std::set<std::string> kReserved = {
     "and", "as", "dim", "else", "elseif", "end", "false", "for", "if", "is", "mod", "new",
     "next", "nil", "not", "or", "print", "step", "then", "to", "true", "wend", "while"};
 
+// One row for each Op, in its order.
+constexpr Operator kOperators[] = {
+    {Op::Add, "+", 3},    {Op::Sub, "-", 3},   {Op::Mul, "*", 4},   {Op::Div, "/", 4},
+    {Op::IntDiv, "\\", 4}, {Op::Mod, "Mod", 4}, {Op::Concat, "&", 3}, {Op::Eq, "=", 2},
+    {Op::Ne, "<>", 2},    {Op::Lt, "<", 2},    {Op::Gt, ">", 2},    {Op::Le, "<=", 2},
+    {Op::Ge, ">=", 2},    {Op::And, "And", 1}, {Op::Or, "Or", 0},   {Op::Is, "Is", 2},
+    {Op::Neg, "-", kBinaryLevels}, {Op::Not, "Not", kBinaryLevels},
+};
+constexpr bool InOrder() {
+  int i = 0;
+  for (const Operator& o : kOperators)
+    if (static_cast<int>(o.op) != i++) return false;
+  return i == static_cast<int>(Op::Not) + 1;
+}
+static_assert(InOrder(), "kOperators has one row for each Op, in its order");
+
 std::string Describe(const Token& t) {
   switch (t.kind) {
     case Tok::End: return "end of program";
@@ -31,7 +47,7 @@ class Parser {
   explicit Parser(const std::vector<Token>& tokens) : t_(tokens) {}
 
   Block Program() {
-    Block program = Statements({});
+    Block program = Statements({}, false);
     if (At().kind != Tok::End) throw ProgramError{At().pos, "unexpected " + Describe(At())};
     return program;
   }
@@ -98,21 +114,22 @@ class Parser {
     if (!AtLineEnd()) Expected("end of line");
   }
 
-  // Statements up to one of the closing words (not taken) or the end.
-  Block Statements(const std::set<std::string>& closers) {
+  // Statements up to one of the closing words (not taken) or the end; those
+  // of a block inside a statement are one level deeper.
+  Block Statements(const std::set<std::string>& closers, bool inner = true) {
+    Nesting nesting(*this);
     Block block;
     for (;;) {
       while (At().kind == Tok::Newline) Take();
       if (At().kind == Tok::End) return block;
       if (At().kind == Tok::Word && closers.count(At().lower)) return block;
+      if (inner && block.empty()) nesting.Deeper(At().pos);
       block.push_back(Statement());
       EndOfStatement();
     }
   }
 
   StmtPtr Statement() {
-    Nesting nesting(*this);
-    nesting.Deeper(At().pos);
     if (IsWord("dim")) return Dim();
     if (IsWord("if")) return If();
     if (IsWord("for")) return For();
@@ -143,10 +160,17 @@ class Parser {
     s->kind = StmtKind::Call;
     if (!AtLineEnd() && !IsWord("else")) {
       // A call as a statement may give its arguments without parentheses.
-      if (e->parens || !(e->kind == ExprKind::Name || e->kind == ExprKind::Member))
-        Expected("end of line");
-      e->args.push_back(Expression());
-      while (TakeSymbol(",")) e->args.push_back(Expression());
+      // Parentheses right after the name hold all of them only when the
+      // statement ends there; where more follows, they open the first
+      // argument, as in any expression: "w.Show (False), True".
+      if (!(e->kind == ExprKind::Name || e->kind == ExprKind::Member)) Expected("end of line");
+      if (e->parens) {
+        i_ = lastParenthesis_;
+        e->parens = false;
+        e->args.clear();
+      }
+      e->args.push_back(Nested());
+      while (TakeSymbol(",")) e->args.push_back(Nested());
     }
     s->value = std::move(e);
     return s;
@@ -250,8 +274,8 @@ class Parser {
     return s;
   }
 
-  // ---- expressions, loosest first: Or, And, comparisons and Is, + - &,
-  // * / \ Mod, then - and Not, then member access.
+  // ---- expressions: the binary operators by level (kOperators), loosest
+  // first, then - and Not, then member access.
 
   ExprPtr BinaryNode(Op op, ExprPtr left, ExprPtr right, Pos pos) {
     auto e = std::make_unique<Expr>();
@@ -263,77 +287,37 @@ class Parser {
     return e;
   }
 
-  ExprPtr Expression() {
+  // The binary operator of the level that stands here, if any.
+  const Operator* BinaryAt(int level) const {
+    const Token& t = At();
+    for (const Operator& o : kOperators) {
+      if (o.level != level) continue;
+      if (t.kind == Tok::Symbol ? t.text == o.text : t.kind == Tok::Word && t.lower == Lower(o.text))
+        return &o;
+    }
+    return nullptr;
+  }
+
+  ExprPtr Expression() { return Operands(0); }
+
+  // An expression in parentheses or arguments: one level deeper.
+  ExprPtr Nested() {
     Nesting nesting(*this);
     nesting.Deeper(At().pos);
-    ExprPtr left = AndLevel();
-    while (IsWord("or")) {
+    return Expression();
+  }
+
+  // Operands of the level's operators, from left to right.
+  ExprPtr Operands(int level) {
+    if (level == kBinaryLevels) return Unary();
+    Nesting chain(*this);
+    ExprPtr left = Operands(level + 1);
+    while (const Operator* o = BinaryAt(level)) {
       Pos at = Take().pos;
-      nesting.Deeper(at);
-      left = BinaryNode(Op::Or, std::move(left), AndLevel(), at);
+      chain.Deeper(at);
+      left = BinaryNode(o->op, std::move(left), Operands(level + 1), at);
     }
     return left;
-  }
-
-  ExprPtr AndLevel() {
-    Nesting chain(*this);
-    ExprPtr left = Comparison();
-    while (IsWord("and")) {
-      Pos at = Take().pos;
-      chain.Deeper(at);
-      left = BinaryNode(Op::And, std::move(left), Comparison(), at);
-    }
-    return left;
-  }
-
-  ExprPtr Comparison() {
-    Nesting chain(*this);
-    ExprPtr left = Additive();
-    for (;;) {
-      Op op;
-      if (IsSymbol("=")) op = Op::Eq;
-      else if (IsSymbol("<>")) op = Op::Ne;
-      else if (IsSymbol("<")) op = Op::Lt;
-      else if (IsSymbol(">")) op = Op::Gt;
-      else if (IsSymbol("<=")) op = Op::Le;
-      else if (IsSymbol(">=")) op = Op::Ge;
-      else if (IsWord("is")) op = Op::Is;
-      else return left;
-      Pos at = Take().pos;
-      chain.Deeper(at);
-      left = BinaryNode(op, std::move(left), Additive(), at);
-    }
-  }
-
-  ExprPtr Additive() {
-    Nesting chain(*this);
-    ExprPtr left = Multiplicative();
-    for (;;) {
-      Op op;
-      if (IsSymbol("+")) op = Op::Add;
-      else if (IsSymbol("-")) op = Op::Sub;
-      else if (IsSymbol("&")) op = Op::Concat;
-      else return left;
-      Pos at = Take().pos;
-      chain.Deeper(at);
-      left = BinaryNode(op, std::move(left), Multiplicative(), at);
-    }
-  }
-
-  ExprPtr Multiplicative() {
-    Nesting chain(*this);
-    ExprPtr left = Unary();
-    for (;;) {
-      Op op;
-      if (IsSymbol("*")) op = Op::Mul;
-      else if (IsSymbol("/")) op = Op::Div;
-      else if (IsSymbol("\\")) op = Op::IntDiv;
-      else if (IsWord("mod")) op = Op::Mod;
-      else return left;
-      Pos at = Take().pos;
-      chain.Deeper(at);
-      left = BinaryNode(op, std::move(left), Unary(), at);
-    }
   }
 
   ExprPtr Unary() {
@@ -341,6 +325,8 @@ class Parser {
       Pos at = At().pos;
       Op op = IsSymbol("-") ? Op::Neg : Op::Not;
       Take();
+      Nesting operand(*this);
+      operand.Deeper(at);
       // -2147483648 is an Integer literal of its own.
       if (op == Op::Neg && At().kind == Tok::Integer && !At().hex)
         return Postfix(IntegerLiteral(Take(), true, at));
@@ -348,8 +334,6 @@ class Parser {
       e->kind = ExprKind::Unary;
       e->op = op;
       e->pos = at;
-      Nesting operand(*this);
-      operand.Deeper(at);
       e->object = Unary();
       return e;
     }
@@ -372,12 +356,20 @@ class Parser {
     return Literal(pos, ref::Value::Int(static_cast<int32_t>(v)));
   }
 
+  // Arguments in parentheses, for a name or member (or New) that has them.
+  void ArgumentsOf(Expr& e) {
+    size_t at = i_;
+    e.parens = true;
+    e.args = Arguments();
+    lastParenthesis_ = at;
+  }
+
   std::vector<ExprPtr> Arguments() {
     std::vector<ExprPtr> args;
     ExpectSymbol("(");
     if (TakeSymbol(")")) return args;
-    args.push_back(Expression());
-    while (TakeSymbol(",")) args.push_back(Expression());
+    args.push_back(Nested());
+    while (TakeSymbol(",")) args.push_back(Nested());
     ExpectSymbol(")");
     return args;
   }
@@ -388,10 +380,7 @@ class Parser {
     Take();
     e->pos = At().pos;
     e->name = Name("a class name").text;
-    if (IsSymbol("(")) {
-      e->parens = true;
-      e->args = Arguments();
-    }
+    if (IsSymbol("(")) ArgumentsOf(*e);
     return e;
   }
 
@@ -421,16 +410,13 @@ class Parser {
         e->kind = ExprKind::Name;
         e->pos = t.pos;
         e->name = Name("an expression").text;
-        if (IsSymbol("(")) {
-          e->parens = true;
-          e->args = Arguments();
-        }
+        if (IsSymbol("(")) ArgumentsOf(*e);
         return e;
       }
       case Tok::Symbol:
         if (t.text == "(") {
           Take();
-          ExprPtr inner = Expression();
+          ExprPtr inner = Nested();
           ExpectSymbol(")");
           return inner;
         }
@@ -451,10 +437,7 @@ class Parser {
       m->pos = At().pos;
       m->name = Take().text;  // any word, reserved or not, names a member
       m->object = std::move(e);
-      if (IsSymbol("(")) {
-        m->parens = true;
-        m->args = Arguments();
-      }
+      if (IsSymbol("(")) ArgumentsOf(*m);
       e = std::move(m);
     }
     return e;
@@ -463,9 +446,12 @@ class Parser {
   const std::vector<Token>& t_;
   size_t i_ = 0;
   int depth_ = 0;  // levels of nesting the parse is in
+  size_t lastParenthesis_ = 0;  // where the arguments in parentheses parsed last began
 };
 
 }  // namespace
+
+const Operator& OperatorOf(Op op) { return kOperators[static_cast<int>(op)]; }
 
 Block Parse(const std::vector<Token>& tokens) { return Parser(tokens).Program(); }
 

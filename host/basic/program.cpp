@@ -7,9 +7,13 @@
 namespace ref::basic {
 
 int RunProgram(Host& host, const std::string& name, const std::string& text, std::ostream& out,
-               std::ostream& err) {
-  auto report = [&](const ProgramError& e) {
-    err << name << ':' << e.pos.line << ':' << e.pos.column << ": " << e.message << '\n';
+               std::ostream& err, double seconds) {
+  // One line, whatever the message quotes (a string of the program's may
+  // hold a line break).
+  auto report = [&](Pos pos, std::string message) {
+    for (char& c : message)
+      if (c == '\n' || c == '\r') c = ' ';
+    err << name << ':' << pos.line << ':' << pos.column << ": " << message << '\n';
   };
   // A byte-order mark is not part of the first line.
   const std::string source = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
@@ -17,10 +21,13 @@ int RunProgram(Host& host, const std::string& name, const std::string& text, std
   try {
     Block program = Parse(Lex(source));
     Checked checked = Check(host, program);
-    Execute(host, program, checked, out);
+    Execute(host, program, checked, out, seconds);
   } catch (const ProgramError& e) {
-    report(e);
+    report(e.pos, e.message);
     status = 1;
+  } catch (const OutOfMemory& e) {
+    report(e.pos, "not enough memory to " + e.what);
+    status = 4;
   }
   out.flush();
   LiveCounts live = host.Live();

@@ -3,6 +3,7 @@
 // a program in the real host makes.
 #pragma once
 #include <iosfwd>
+#include <limits>
 #include <string>
 
 #include "host/host.h"
@@ -17,7 +18,12 @@ namespace ref::basic {
 // program ends, what its variables hold is given back; whatever is then
 // still live in the host is reported on err as
 // "live: N objects, N strings, N locks". 0 when the program ran to its end.
+// A program still running after seconds (infinity: no limit) is stopped at
+// the statement it is in, as a bad program with "still running after N s".
+// When memory runs out in a statement, the line names the statement, the
+// step and its size, "NAME:LINE:COLUMN: not enough memory to ...", and the
+// result is 4.
 int RunProgram(Host& host, const std::string& name, const std::string& text, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err, double seconds = std::numeric_limits<double>::infinity());
 
 }  // namespace ref::basic

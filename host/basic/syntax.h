@@ -1,8 +1,10 @@
-// The program runner's inside: tokens, the syntax tree the parser builds, and
-// what the checker writes into it (types, variable slots, the records each
-// call reaches) before the interpreter walks it.
+// The interpreter's inside: tokens, the syntax tree the parser builds, what
+// the checker writes into it (types, variable slots, the records each call
+// reaches) before the interpreter walks it, and the interpreter's own
+// functions.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -23,6 +25,13 @@ struct Pos {
 struct ProgramError {
   Pos pos;
   std::string message;
+};
+
+// Memory ran out while a statement ran: reported as one line,
+// PROGRAM:LINE:COLUMN: not enough memory to WHAT.
+struct OutOfMemory {
+  Pos pos;
+  std::string what;  // the step and its size where known
 };
 
 // ---------------------------------------------------------------------------
@@ -66,16 +75,23 @@ ref::Type HostType(Kind kind);
 // ---------------------------------------------------------------------------
 // The tree
 
+// kOperators (parser.cpp) has one row for each, in this order.
 enum class Op {
   Add, Sub, Mul, Div, IntDiv, Mod, Concat, Eq, Ne, Lt, Gt, Le, Ge, And, Or, Is, Neg, Not
 };
 
-// The runner's own functions and the members it gives pictures.
-enum class Builtin {
-  Len, Left, Right, Mid, InStr, Asc, Chr, Hex, Str, Val,
-  LoadPicture, SavePicture, NewPicture, NewWindow, GetFolderItem, App,
-  PictureWidth, PictureHeight, PicturePixel
+// An operator as a program writes it and how tightly it binds: a binary one
+// at its level, from 0 (Or, the loosest) to kBinaryLevels - 1 (* / \ Mod); -
+// and Not before an operand at kBinaryLevels, tighter than all of them.
+constexpr int kBinaryLevels = 5;
+struct Operator {
+  Op op;
+  const char* text;  // a symbol, or a word in its usual case
+  int level;
 };
+const Operator& OperatorOf(Op op);
+
+struct Builtin;
 
 enum class ExprKind {
   Literal,  // value, or text for a string
@@ -121,7 +137,7 @@ struct Expr {
   SType type;
   Target target = Target::None;
   int slot = -1;  // Variable
-  Builtin builtin = Builtin::Len;
+  const Builtin* builtin = nullptr;  // Builtin
   const ref::MethodRecord* method = nullptr;  // Method, and a New's Constructor
   const ref::Registration* owner = nullptr;   // of the method or property
   const ref::PropertyRecord* property = nullptr;
@@ -178,8 +194,46 @@ Checked Check(const Host& host, Block& program);
 
 // Runs a checked program, Print lines and message-box texts going to out.
 // Every reference the program holds is given back before it returns, and
-// before a run-time error leaves as a ProgramError.
-void Execute(Host& host, Block& program, const Checked& checked, std::ostream& out);
+// before a run-time error leaves as a ProgramError (or an OutOfMemory). A
+// program still running after seconds (infinity: no limit) stops at the
+// statement it is in with the ProgramError "still running after N s".
+void Execute(Host& host, Block& program, const Checked& checked, std::ostream& out,
+             double seconds);
+
+// ---------------------------------------------------------------------------
+// The interpreter's own functions and the members it gives pictures, one row
+// each (builtins.cpp): name, signature and behaviour together.
+
+// What a builtin's behaviour is given: the interpreter's way with values.
+class Runtime {
+ public:
+  virtual Host& host() = 0;
+  virtual std::string Text(const Value& v) = 0;         // a string's UTF-8, "" for nil
+  virtual Value NewText(const std::string& utf8) = 0;   // a string the statement owns
+  virtual Value Owned(Value v) = 0;                     // a result the statement owns
+  virtual std::string Str(const Value& v) = 0;          // as Str writes it
+
+ protected:
+  ~Runtime() = default;
+};
+
+using Values = std::vector<Value>;
+struct Builtin {
+  const char* name;      // as the program writes it
+  const char* receiver;  // a member of this host class, or null: a function
+  size_t minArgs;        // the arguments after these are optional
+  std::vector<SType> params;  // Kind::None: a number, Boolean or Color (Str's)
+  SType result;               // Kind::None: no value
+  bool optionalFirst;         // the optional argument comes first (InStr's start)
+  // The arguments are evaluated in order, after the receiver (null for a
+  // function).
+  Value (*run)(Runtime& r, const Expr& call, HostObject receiver, const Values& args);
+  // An assignable member: stores what value gives, null when read-only.
+  void (*assign)(Runtime& r, const Expr& call, HostObject receiver, const Values& args,
+                 const std::function<Value()>& value) = nullptr;
+};
+const Builtin* FindFunction(const std::string& name);
+const Builtin* FindMember(const std::string& cls, const std::string& name);
 
 // ---------------------------------------------------------------------------
 // Text as Str gives it and Val reads it
@@ -194,5 +248,7 @@ double ValOf(const std::string& text);
 // UTF-8 to code points and back; bytes that are not UTF-8 count one each.
 std::u32string Codes(const std::string& utf8);
 std::string Utf8Of(const std::u32string& codes);
+// The code points in lower case, as strings compare and InStr finds.
+std::u32string Folded(const std::string& utf8);
 
 }  // namespace ref::basic

@@ -144,4 +144,6 @@ std::string Utf8Of(const std::u32string& codes) {
   return out;
 }
 
+std::u32string Folded(const std::string& utf8) { return Codes(Lower(utf8)); }
+
 }  // namespace ref::basic

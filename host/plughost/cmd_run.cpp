@@ -1,5 +1,7 @@
 // plughost run: loads the plug-ins into one host, in the order given, and runs
 // a program in the host's BASIC dialect (docs/dialect.md) through it.
+#include <windows.h>
+
 #include <iostream>
 
 #include "host/basic/program.h"
@@ -11,6 +13,17 @@ namespace {
 
 // No program of this dialect comes near it; a larger file is not one.
 constexpr uint64_t kMaxProgramBytes = 16u << 20;
+
+// Relative paths in a program are taken from its own folder, as a built
+// program's are from its own: the run works there, whatever folder plughost
+// was started in.
+void EnterFolderOf(const std::string& program) {
+  std::wstring path = ref::WidePath(program);
+  size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return;
+  if (!SetCurrentDirectoryW(path.substr(0, cut + 1).c_str()))
+    Fail("cannot work in the folder of " + program + ": " + ref::WindowsReason(GetLastError()));
+}
 
 }  // namespace
 
@@ -36,10 +49,12 @@ void AddRunCommand(CLI::App& app) {
     for (const std::vector<std::string>* list : {&setup->preload, plugins.get()})
       for (const std::string& dll : *list)
         if (!host.Load(dll, &error)) Fail(error, kExitLoad);
-    int status = ref::basic::RunProgram(host, *program, text, std::cout, std::cerr);
+    EnterFolderOf(*program);
+    int status = ref::basic::RunProgram(host, *program, text, std::cout, std::cerr,
+                                        setup->timeout);
     std::cout.flush();
     ReportHostErrors(host);
-    // The runner has said what was wrong with the program, in its own line.
+    // The interpreter has said what was wrong with the program, in its own line.
     if (status != 0) throw Failure{status};
   });
 }

@@ -39,7 +39,9 @@ void AddHostOptions(CLI::App* command, HostSetup* setup) {
       ->allow_extra_args(false)
       ->check(CheckNotEmpty("a DLL"));
   AddNumberOption(command, "--timeout", &setup->timeout,
-                  "seconds a call into the plug-in may take (60; inf: no limit)", true);
+                  "seconds a call into the plug-in, or run's whole program, may take "
+                  "(60; inf: no limit)",
+                  true);
 }
 
 std::unique_ptr<ref::Host> NewWatchedHost(const HostSetup& setup) {

@@ -1,5 +1,5 @@
 // run_plugin: a plug-in whose members answer what they were called with, so
-// that the program runner's choices show in a program's output: which
+// that the interpreter's choices show in a program's output: which
 // overload it picked, what a byref variable held, when an object was made
 // and given back, what a conversion passed.
 #include <cstdio>
@@ -54,6 +54,19 @@ void Bump(HostObject o, int32_t* n, HostString* s) {
   *s = Text("bumped");
 }
 
+// Whether the two byref parameters are one variable.
+bool SameCell(HostObject, int32_t* a, int32_t* b) { return a == b; }
+
+// Replaces s, giving the old text back, then answers a copy of t: t must
+// still be there when s was the only holder of it.
+HostString Trade(HostObject, HostString* s, HostString t) {
+  ReleaseHeld(s);
+  *s = Text("new");
+  int32_t count = 0;
+  const char* bytes = HostStringBytes(t, &count);
+  return BuildHostString(bytes, count, kEncodingUTF8);
+}
+
 double GetScale(HostObject o) { return Data(o)->level; }
 void SetScale(HostObject o, double value) { Data(o)->level = value * 2; }
 double GetLevel(HostObject o, int32_t) { return Data(o)->level; }
@@ -74,6 +87,11 @@ void FromText(HostObject o, HostString v) {
 }
 
 void Announce(HostObject, HostString text) { host::RuntimeMsgBox(text); }
+void Say(HostObject, int32_t a, int32_t b) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%d %d", static_cast<int>(a), static_cast<int>(b));
+  Show(text);
+}
 
 HostObject NewCounter(int32_t start) {
   HostObject o = host::PluginNewInstance("Counter");
@@ -107,10 +125,13 @@ MethodDefinition counterMethods[] = {
     METHOD("Kind(x as double, y as integer) as string", KindPair),
     METHOD("Kind(c as Counter) as string", KindCounter),
     METHOD("Bump(byref n as integer, byref s as string)", Bump),
+    METHOD("SameCell(byref a as integer, byref b as integer) as boolean", SameCell),
+    METHOD("Trade(byref s as string, t as string) as string", Trade),
     ASSIGNABLE("Scale as double", GetScale, SetScale),
     METHOD("Operator_Convert as String", ToText),
     METHOD("Operator_Convert(v As String)", FromText),
     METHOD("Announce(text as string)", Announce),
+    METHOD("Say(a as integer, b as integer)", Say),
     METHOD("Spawn as Counter", Spawn),
     METHOD("Hoard", Hoard),
 };

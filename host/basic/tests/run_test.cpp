@@ -2,9 +2,11 @@
 // each construct through the real plug-ins or run_plugin, the one line a bad
 // program gets, and the warning for a program that leaves something live.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +39,8 @@ struct Outcome {
 };
 
 Outcome RunIn(const std::string& program, const std::vector<std::string>& dlls,
-            bool debugMode = false) {
+            bool debugMode = false,
+            double seconds = std::numeric_limits<double>::infinity()) {
   ref::HostOptions options;
   options.debugMode = debugMode;
   ref::Host host(options);
@@ -50,7 +53,7 @@ Outcome RunIn(const std::string& program, const std::vector<std::string>& dlls,
     }
   }
   std::ostringstream out, err;
-  o.status = ref::basic::RunProgram(host, "prog.bas", program, out, err);
+  o.status = ref::basic::RunProgram(host, "prog.bas", program, out, err, seconds);
   o.out = out.str();
   o.err = err.str();
   for (const std::string& e : host.Errors()) ADD_FAILURE() << "host noticed: " << e;
@@ -124,6 +127,10 @@ While n < 100
 Wend
 If n > 50 Then Print n Else Print "small")bas",
        "one\n2 even\n3 odd\n4 even\n1\n0.5\n0\n243\n"},
+      {"a line break in a printed string is written as it is", {},
+       R"bas(Print "a" + Chr(10) + "b", 1
+Print "c" & Chr(13) & Chr(10) & "d")bas",
+       "a\nb 1\nc\r\nd\n"},
       {"comments, and names in any letter case", {},
        R"bas(' a comment line
 dim Total as integer = 2 // a comment after a statement
@@ -205,8 +212,20 @@ Dim key As New CarbonHotKeyXKZ
 key.AddKey 1, 2, 3, 4
 Print key.LastError)bas",
        "False True 0 9\n-1\n"},
-      {"Orchard: a Constructor with arguments, folder item members", Plugins({"orchard"}),
-       R"bas(Dim a As New AliasInfoXKZ(5)
+      {"Tidings: one string variable given twice byref is one variable, released once",
+       Plugins({"lattice", "tidings"}),
+       R"bas(Dim scrap As New CarbonEventsScrapXKZ
+Dim f As FolderItem = GetFolderItem("/tmp")
+Dim s As String = "TEXT"
+Dim k As Integer
+Print scrap.GetFile(f, s, s, k), Len(s))bas",
+       "False 0\n"},
+      {"Orchard: a Constructor with arguments, folder item members, a call statement whose "
+       "first argument is in parentheses",
+       Plugins({"orchard"}),
+       R"bas(Dim w As Window = NewWindow
+w.ShowHideToolbarXKZ (False), True
+Dim a As New AliasInfoXKZ(5)
 Print a.Flags, a.PathString = ""
 Dim f As FolderItem = GetFolderItem("/tmp")
 Print f.PermissionsXKZ Is Nil, ClassicRunningXKZ, GetSystemUIModeXKZ)bas",
@@ -231,6 +250,27 @@ Dim s As String = "old"
 c.Bump(n, s)
 Print n, s)bas",
        "14 bumped\nMsgBox: Counter 4 gone\n"},
+      {"a variable named twice byref is one variable; passed both ways, its value outlives "
+       "what the member does to the variable",
+       {kRunPlugin},
+       R"bas(Dim c As Counter = NewCounterXKZ(1)
+Dim n As Integer
+Dim m As Integer
+Print c.SameCell(n, n), c.SameCell(n, m)
+Dim s As String = "old"
+Print c.Trade(s, s), s)bas",
+       "True False\nold new\nMsgBox: Counter 1 gone\n"},
+      {"a call statement: parentheses after the name hold all the arguments only when the "
+       "statement ends with them",
+       {kRunPlugin},
+       R"bas(Dim c As Counter = NewCounterXKZ(1)
+c.Say(1, 2)
+c.Say (3), 4
+c.Say (5) + 1, (7)
+c.Say 8, 9
+If True Then c.Say (10), 11 Else c.Say(0, 0))bas",
+       "MsgBox: 1 2\nMsgBox: 3 4\nMsgBox: 6 7\nMsgBox: 8 9\nMsgBox: 10 11\n"
+       "MsgBox: Counter 1 gone\n"},
       {"properties, assignable members and Operator_Convert", {kRunPlugin},
        R"bas(Dim c As Counter = Counter.Make(4)
 c.Scale = 1.25
@@ -304,6 +344,11 @@ TEST(RunProgram, BadProgramsGetOneLineAndNothingRunsPastIt) {
        "prog.bas:2:9: no form of Kind takes 0 arguments\n", ""},
       {"read-only property", "Dim c As New Counter(1)\nc.Fixed = 2",
        "prog.bas:2:3: property \"Fixed\" of Counter is read-only\n", ""},
+      {"a call statement's parentheses that are not an expression", "Dim c As New Counter(1)\nc.Say (1, 2) + 3",
+       "prog.bas:2:9: expected \")\", found \",\"\n", ""},
+      {"a message quoting a string with a line break stays one line",
+       "Print NewPicture(1, 1, \"a\" + Chr(10) + \"b\").Width",
+       "prog.bas:1:38: NewPicture: unknown format \"a b\" (32, 24, kind5 or opaque)\n", ""},
       {"call on a nil object", "Print \"before\"\nDim c As Counter\nPrint c.Spawn.Count\nPrint \"after\"",
        "prog.bas:3:9: Spawn called on a Nil Counter\n", "before\n"},
       {"integer division by zero, variables still given back",
@@ -319,10 +364,11 @@ TEST(RunProgram, BadProgramsGetOneLineAndNothingRunsPastIt) {
   }
 }
 
-// Nesting of every kind the parser builds, near the deepest the dialect
-// allows and far past it: the first runs, the second gets its one line, and
-// neither overflows the stack of the parser, the checker or the interpreter.
-TEST(RunProgram, NestingRunsNearItsLimitAndIsRefusedPastIt) {
+// Nesting of every kind the parser builds, each shape n levels deep as the
+// dialect page counts them: 256 runs, 257 and far past it get the one line,
+// and none overflows the stack of the parser, the checker or the
+// interpreter.
+TEST(RunProgram, NestingIsCountedAsTheDialectPageSays) {
   struct Shape {
     const char* what;
     std::string (*program)(int depth);
@@ -332,8 +378,14 @@ TEST(RunProgram, NestingRunsNearItsLimitAndIsRefusedPastIt) {
       {"parentheses", [](int n) { return "Print " + Repeat("(", n) + "1" + Repeat(")", n); }, "1\n"},
       {"a chain of operators", [](int n) { return "Print 0" + Repeat(" + 0", n); }, "0\n"},
       {"a chain of members",
-       [](int n) { return "Print NewPicture(1, 1)" + Repeat(".CloneXKZ", n) + ".Width"; }, "1\n"},
-      {"arguments", [](int n) { return "Print " + Repeat("Len(Hex(", n / 2) + "1" + Repeat("))", n / 2); },
+       [](int n) { return "Print NewPicture(1, 1)" + Repeat(".CloneXKZ", n - 1) + ".Width"; },
+       "1\n"},
+      {"arguments",
+       [](int n) {  // Str(1) innermost, Len and Str in turn around it
+         std::string calls;
+         for (int i = n - 1; i >= 0; --i) calls += i % 2 ? "Len(" : "Str(";
+         return "Print " + calls + "1" + Repeat(")", n);
+       },
        "1\n"},
       {"negations", [](int n) { return "Print " + Repeat("- ", n) + "1"; }, "1\n"},
       {"Not", [](int n) { return "Print " + Repeat("Not ", n) + "True"; }, "True\n"},
@@ -344,18 +396,79 @@ TEST(RunProgram, NestingRunsNearItsLimitAndIsRefusedPastIt) {
   const std::string refused = ": nested more than 256 levels deep\n";
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
-    Outcome near = RunIn(shape.program(250), Plugins({"gyre"}));
-    EXPECT_EQ(near.status, 0);
-    EXPECT_EQ(near.err, "");
-    EXPECT_EQ(near.out, shape.out);
-    Outcome past = RunIn(shape.program(100000), Plugins({"gyre"}));
-    EXPECT_EQ(past.status, 1);
-    EXPECT_EQ(past.out, "");
-    EXPECT_EQ(past.err.rfind("prog.bas:", 0), 0u) << past.err;
-    ASSERT_GE(past.err.size(), refused.size());
-    EXPECT_EQ(past.err.substr(past.err.size() - refused.size()), refused) << "one line: " << past.err;
-    EXPECT_EQ(std::count(past.err.begin(), past.err.end(), '\n'), 1) << past.err;
+    Outcome deepest = RunIn(shape.program(256), Plugins({"gyre"}));
+    EXPECT_EQ(deepest.status, 0);
+    EXPECT_EQ(deepest.err, "");
+    EXPECT_EQ(deepest.out, shape.out);
+    for (int depth : {257, 100000}) {
+      Outcome past = RunIn(shape.program(depth), Plugins({"gyre"}));
+      EXPECT_EQ(past.status, 1);
+      EXPECT_EQ(past.out, "");
+      EXPECT_EQ(past.err.rfind("prog.bas:", 0), 0u) << past.err;
+      ASSERT_GE(past.err.size(), refused.size());
+      EXPECT_EQ(past.err.substr(past.err.size() - refused.size()), refused) << "one line: " << past.err;
+      EXPECT_EQ(std::count(past.err.begin(), past.err.end(), '\n'), 1) << past.err;
+    }
   }
+}
+
+// A program that loops in its own statements, never calling a plug-in,
+// stops at the statement it is in once its time is up, its variables given
+// back.
+TEST(RunProgram, AProgramStillRunningWhenItsTimeIsUpStops) {
+  struct Case {
+    const char* what;
+    const char* program;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"While True", "Dim c As New Counter(1)\nPrint 1\nWhile True\nWend",
+       "prog.bas:3:1: still running after 0.25 s\n"},
+      {"a For whose body resets its counter",
+       "Dim c As New Counter(1)\nPrint 1\nFor i As Integer = 1 To 10\n  i = 1\nNext",
+       "prog.bas:4:3: still running after 0.25 s\n"},
+      {"a For whose step is too small to move it",
+       "Dim c As New Counter(1)\nPrint 1\nFor x As Double = 0 To 1 Step 5e-324\nNext",
+       "prog.bas:3:1: still running after 0.25 s\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = RunIn(c.program, {kRunPlugin}, false, 0.25);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "1\nMsgBox: Counter 1 gone\n");
+    EXPECT_EQ(o.err, c.err);
+  }
+}
+
+// A string doubled until the host cannot hold it: the line names the
+// statement and the size, the status is the one for memory, and what the
+// program held is given back.
+TEST(RunProgram, RunningOutOfMemorySaysWhereAndHowMuch) {
+  Outcome o = RunIn("Dim s As String = \"x\"\nWhile True\n  s = s + s\nWend", {});
+  EXPECT_EQ(o.status, 4);
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(o.err.rfind("prog.bas:3:9: not enough memory to join two strings into one of ", 0) == 0 &&
+              o.err.size() > 6 && o.err.substr(o.err.size() - 7) == " bytes\n")
+      << o.err;
+}
+
+// Windows refuses every window this thread would make, as it may while a
+// Wine prefix is still starting up.
+LRESULT CALLBACK RefuseWindows(int code, WPARAM w, LPARAM l) {
+  if (code == HCBT_CREATEWND) return 1;
+  return CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST(RunProgram, NewWindowSaysWhyThereIsNoWindow) {
+  HHOOK hook = SetWindowsHookExA(WH_CBT, RefuseWindows, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  Outcome o = RunIn("Print 1\nDim w As Window = NewWindow\nPrint 2", {});
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "1\n");
+  const std::string head = "prog.bas:2:19: NewWindow: Windows cannot make the window: ";
+  EXPECT_EQ(o.err.rfind(head, 0), 0u) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
 }
 
 TEST(RunProgram, WhatIsLeftLiveIsReported) {
