@@ -26,20 +26,36 @@ std::string WindowsPath(const std::string& path) {
   return out;
 }
 
-std::wstring WidePath(const std::string& path) {
-  std::string windows = WindowsPath(path);
-  if (windows.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, windows.data(), static_cast<int>(windows.size()),
-                              nullptr, 0);
+std::wstring WidePath(const std::string& path) { return WideFromUtf8(WindowsPath(path)); }
+
+std::wstring WideFromUtf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (n <= 0) {
     // Not UTF-8: take the bytes as the ANSI code page would.
     std::wstring out;
-    for (unsigned char c : windows) out += static_cast<wchar_t>(c);
+    for (unsigned char c : text) out += static_cast<wchar_t>(c);
     return out;
   }
   std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, windows.data(), static_cast<int>(windows.size()), &out[0], n);
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
   return out;
+}
+
+std::wstring CommandLineArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  for (size_t i = 0;; ++i) {
+    size_t slashes = 0;
+    while (i < arg.size() && arg[i] == L'\\') ++i, ++slashes;
+    if (i == arg.size()) {
+      out.append(slashes * 2, L'\\');
+      break;
+    }
+    out.append(arg[i] == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+    out += arg[i];
+  }
+  return out + L"\"";
 }
 
 std::string FileName(const std::string& path) {

@@ -17,6 +17,13 @@ std::wstring WidePath(const std::string& path);
 // The last part of a path in either form: "gyre.dll" of "/x/plugins/gyre.dll".
 std::string FileName(const std::string& path);
 std::string Utf8FromWide(const std::wstring& text);
+// UTF-8 as UTF-16; bytes that are not UTF-8 are taken as the ANSI code page
+// would take them.
+std::wstring WideFromUtf8(const std::string& text);
+// One argument of a command line, quoted so that the C runtime's reader of
+// the started program gives it back as it is (a path with blanks, quotes or
+// backslashes).
+std::wstring CommandLineArgument(const std::wstring& arg);
 // "file not found (Windows error 2)": the system's text for an error code.
 std::string WindowsReason(unsigned long error);
 

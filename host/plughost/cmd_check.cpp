@@ -20,31 +20,6 @@
 namespace plughost {
 namespace {
 
-std::wstring Wide(const std::string& text) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(n > 0 ? n : 0, L'\0');
-  if (n > 0)
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
-
-// One argument as the C runtime's command-line reader gives it back.
-std::wstring Quoted(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  for (size_t i = 0;; ++i) {
-    size_t slashes = 0;
-    while (i < arg.size() && arg[i] == L'\\') ++i, ++slashes;
-    if (i == arg.size()) {
-      out.append(slashes * 2, L'\\');
-      break;
-    }
-    out.append(arg[i] == L'"' ? slashes * 2 + 1 : slashes, L'\\');
-    out += arg[i];
-  }
-  return out + L"\"";
-}
-
 std::string NumberText(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
@@ -142,8 +117,8 @@ class Supervisor {
     for (const std::string& p : setup_.preload) args.insert(args.end(), {"--preload", p});
     if (setup_.debugMode) args.push_back("--debug-mode");
     args.insert(args.end(), {"--worker", std::to_string(first)});
-    std::wstring line = Quoted(std::wstring(self, n));
-    for (const std::string& a : args) line += L" " + Quoted(Wide(a));
+    std::wstring line = ref::CommandLineArgument(std::wstring(self, n));
+    for (const std::string& a : args) line += L" " + ref::CommandLineArgument(ref::WideFromUtf8(a));
     return line;
   }
 

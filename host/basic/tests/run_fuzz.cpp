@@ -618,16 +618,6 @@ std::string Sort(const Outcome& o, const std::string& name) {
   }
 }
 
-std::wstring Quoted(const std::string& utf8) {
-  std::wstring w(utf8.begin(), utf8.end());
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (n > 0) {
-    w.assign(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
-  }
-  return L"\"" + w + L"\"";
-}
-
 bool WriteFileText(const std::wstring& path, const std::string& text) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -652,7 +642,8 @@ int main(int argc, char** argv) {
   static const char* const kNames[] = {XKZ_PLUGIN_NAMES};
 
   ref::Host host;
-  std::wstring command = Quoted(ref::WindowsPath(plughost)) + L" run p.bas --timeout 1";
+  std::wstring command =
+      ref::CommandLineArgument(ref::WidePath(plughost)) + L" run p.bas --timeout 1";
   for (const char* name : kNames) {
     std::string dll = plugins + "/" + name + ".dll";
     std::string error;
@@ -660,7 +651,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "run_fuzz: %s\n", error.c_str());
       return 2;
     }
-    command += L" --plugin " + Quoted(dll);
+    command += L" --plugin " + ref::CommandLineArgument(ref::WideFromUtf8(dll));
   }
   std::wstring folder = ref::WidePath(scratch);
   CreateDirectoryW(folder.c_str(), nullptr);
