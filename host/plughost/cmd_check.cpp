@@ -239,10 +239,7 @@ void PrintTotals(const Totals& t, const std::string& plugin, bool json) {
   out += "check: " + std::to_string(t.records) + " records, " + std::to_string(t.members) +
          " members, " + std::to_string(t.calls) + " calls, " + std::to_string(t.failurePoints) +
          " failure points, " + std::to_string(t.findings.size()) + " findings\n";
-  bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-  if (std::fflush(stdout) != 0 || !written)
-    Fail("cannot write the output (" + std::to_string(out.size()) + " bytes) to standard output",
-         kExitResources);
+  PrintText(out);
 }
 
 }  // namespace

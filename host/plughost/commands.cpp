@@ -107,8 +107,10 @@ Json LiveJson(const ref::LiveCounts& live) {
 }
 
 void Print(const Json& document) {
-  std::string text = document.dump(-1, ' ', false, Json::error_handler_t::replace);
-  text += '\n';
+  PrintText(document.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n');
+}
+
+void PrintText(const std::string& text) {
   bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) != 0 || !written)
     Fail("cannot write the output (" + std::to_string(text.size()) + " bytes) to standard output",

@@ -102,6 +102,9 @@ class Step {
 Json Number(double value);
 Json LiveJson(const ref::LiveCounts& live);
 void Print(const Json& document);  // one line on standard output
+// TEXT on standard output, every byte written and flushed, or the command
+// ends with kExitResources.
+void PrintText(const std::string& text);
 // Misuse the host noticed (Host::Errors), one line each on standard error;
 // the output and the exit status stay as they are.
 void ReportHostErrors(const ref::Host& host);
