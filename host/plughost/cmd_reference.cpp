@@ -1,7 +1,5 @@
 // plughost reference PLUGIN.dll [--descriptions DIR] [--examples DIR]: the
 // plug-in's API page as Markdown.
-#include <cstdio>
-
 #include "host/pages/page.h"
 #include "host/plughost/commands.h"
 #include "host/plughost/options.h"
@@ -23,8 +21,7 @@ void AddReferenceCommand(CLI::App& app) {
     StartedHost started = StartHost(*args);
     std::string page, error;
     if (!ref::pages::ApiPage(*started.host, started.plugin, *sources, &page, &error)) Fail(error);
-    std::fwrite(page.data(), 1, page.size(), stdout);
-    std::fflush(stdout);
+    PrintText(page);
     ReportHostErrors(*started.host);
   });
 }
