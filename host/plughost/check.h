@@ -55,6 +55,6 @@ void CheckMember(ref::Host& host, const Member& member, CallNotice& notice,
 // The worker: loads the plug-in, checks the records (when first is 0) and
 // the members from number `first` on, writing its report lines on standard
 // output. Returns the exit status.
-int RunCheckWorker(const HostSetup& setup, const std::string& plugin, size_t first);
+int RunCheckWorker(const PluginArgs& args, size_t first);
 
 }  // namespace plughost

@@ -51,19 +51,15 @@ const char* PassName(Pass pass) {
   return "";
 }
 
-int RunCheckWorker(const HostSetup& setup, const std::string& plugin, size_t first) {
-  std::unique_ptr<ref::Host> host = NewWatchedHost(setup);
-  std::string error;
-  for (const std::string& other : setup.preload)
-    if (!host->Load(other, &error)) Fail(error, kExitLoad);
-  size_t errorsBefore = host->Errors().size();
+int RunCheckWorker(const PluginArgs& args, size_t first) {
   // A refused record is a finding; a DLL that cannot be loaded at all is not.
-  if (!host->Load(plugin, &error) && host->Refusals().empty()) Fail(error, kExitLoad);
-  const int load = host->Loads();
+  StartedHost started = StartHost(args, true);
+  ref::Host* host = started.host.get();
+  const int load = started.load;
   if (first == 0) {
     std::vector<Finding> found;
     CheckRecords(*host, load, &found);
-    for (size_t i = errorsBefore; i < host->Errors().size(); ++i)
+    for (size_t i = started.firstError; i < host->Errors().size(); ++i)
       found.push_back(Finding{Pass::Records, "REALPluginMain", "the host noticed: " + host->Errors()[i]});
     Report(found);
     Line({"R", std::to_string(RecordsHandedOver(*host, load))});

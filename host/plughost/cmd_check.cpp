@@ -257,7 +257,7 @@ void AddCheckCommand(CLI::App& app) {
   command->add_option("--worker", *worker, "")->group("");
   command->callback([args, json, worker] {
     const std::string& plugin = args->plugin;
-    if (*worker >= 0) throw Failure{RunCheckWorker(args->setup, plugin, static_cast<size_t>(*worker))};
+    if (*worker >= 0) throw Failure{RunCheckWorker(*args, static_cast<size_t>(*worker))};
     Step step("check " + plugin);
     Totals totals = Supervisor(args->setup, plugin).Run();
     PrintTotals(totals, ref::FileName(plugin), *json);

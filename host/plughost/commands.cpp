@@ -65,7 +65,7 @@ CLI::App* AddPluginCommand(CLI::App& app, const std::string& name, const std::st
   return command;
 }
 
-StartedHost StartHost(const PluginArgs& args) {
+StartedHost StartHost(const PluginArgs& args, bool keepRefused) {
   const std::string& pluginPath = args.plugin;
   Step step("load " + pluginPath);
   StartedHost started;
@@ -74,7 +74,10 @@ StartedHost StartHost(const PluginArgs& args) {
   for (const std::string& other : args.setup.preload)
     if (!started.host->Load(other, &error)) Fail(error, kExitLoad);
   started.firstCall = started.host->CallLog().size();
-  if (!started.host->Load(pluginPath, &error)) Fail(error, kExitLoad);
+  started.firstError = started.host->Errors().size();
+  if (!started.host->Load(pluginPath, &error) &&
+      !(keepRefused && !started.host->Refusals().empty()))
+    Fail(error, kExitLoad);
   started.load = started.host->Loads();
   started.plugin = ref::FileName(pluginPath);
   return started;

@@ -58,11 +58,13 @@ struct StartedHost {
   std::string plugin;  // file name of the plug-in named last
   int load = 0;        // its Load number: Registration::load of what it registered
   size_t firstCall = 0;  // index in the call log of its first entry call
+  size_t firstError = 0;  // index in Host::Errors of the first noticed while it loaded
 };
 // Watches the plug-in code from then on (faults and --timeout end the
 // process with kExitPlugin). On failure prints the one-line message on stderr
-// and exits kExitLoad (through Fail).
-StartedHost StartHost(const PluginArgs& args);
+// and exits kExitLoad (through Fail); with keepRefused, a plug-in whose
+// records the host refused (Host::Refusals) is loaded all the same.
+StartedHost StartHost(const PluginArgs& args, bool keepRefused = false);
 
 // Ends the command: message on stderr, exit status code (by an exception
 // that main catches, so the host and everything else unwinds first).
