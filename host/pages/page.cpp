@@ -355,9 +355,8 @@ class PageWriter {
         EntryParts& parts = parts_[&m];
         if (e != nullptr) {
           std::vector<std::string> names;
-          const Declaration* d = m.method ? &m.method->parsed : nullptr;
-          if (d != nullptr)
-            for (const auto& p : d->params) names.push_back(p.name);
+          if (m.method != nullptr)
+            for (const Param& p : m.method->parsed.params) names.push_back(p.name);
           if (!SplitEntry(e->text, names, Where(descriptions_.path, e->line), &parts, error_))
             return false;
         }
@@ -441,13 +440,10 @@ class PageWriter {
       return ".";
     };
     std::string text;
-    if (m.method != nullptr || m.event != nullptr) {
-      const Declaration* d = m.method ? &m.method->parsed : nullptr;
-      if (d != nullptr)
-        for (const auto& p : d->params)
-          text += "- Parameter " + Code(p.name) + " (" + Code(p.typeName) + (p.byref ? ", byref" : "") +
-                  ")" + fieldText(p.name) + "\n";
-    }
+    if (m.method != nullptr)
+      for (const Param& p : m.method->parsed.params)
+        text += "- Parameter " + Code(p.name) + " (" + Code(p.typeName) + (p.byref ? ", byref" : "") +
+                ")" + fieldText(p.name) + "\n";
     std::string facts = Facts(m);
     if (m.property != nullptr) {
       text += "- Value (" + Code(m.property->type) + "), " + facts + fieldText("Result") + "\n";
