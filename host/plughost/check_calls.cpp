@@ -115,11 +115,8 @@ class MemberCheck {
 
   void Run() {
     std::vector<Plan> plans = Plans();
-    Outcome neutral;
-    for (size_t i = 0; i < plans.size(); ++i) {
-      Outcome o = Call(Pass::Calls, plans[i], nullptr, 0);
-      if (i == 0) neutral = o;
-    }
+    Outcome neutral = Call(Pass::Calls, plans[0], nullptr, 0);
+    for (size_t i = 1; i < plans.size(); ++i) Call(Pass::Calls, plans[i], nullptr, 0);
     Sweep(plans[0], neutral);
   }
 
