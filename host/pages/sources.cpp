@@ -282,6 +282,7 @@ bool ReportsText(const std::string& path, std::string* out, std::string* error) 
   std::map<std::string, std::vector<std::string>> answers;
   try {
     for (const nlohmann::json& version : doc["versions"]) {
+      size_t v = modes.size();
       modes.push_back(version.value("mode", "?"));
       for (const nlohmann::json& r : version.at("report").at("results")) {
         if (r.at("owner").is_null()) continue;
@@ -289,10 +290,13 @@ bool ReportsText(const std::string& path, std::string* out, std::string* error) 
         if (!answers.count(member)) members.push_back(member);
         const nlohmann::json& result = r.at("result");
         nlohmann::json value = result.value("value", nlohmann::json());
+        // Each answer in its version's row: "-" where a report lacks the member.
+        std::vector<std::string>& a = answers[member];
+        a.resize(v, "-");
         // A program reads a nil string as "".
-        answers[member].push_back(value.is_null() && result.value("type", "") == "string"
-                                      ? "`\"\"`"
-                                      : JsonValueText(value));
+        a.push_back(value.is_null() && result.value("type", "") == "string"
+                        ? "`\"\"`"
+                        : JsonValueText(value));
       }
     }
   } catch (const nlohmann::json::exception&) {  // a field missing or of another type
@@ -301,10 +305,9 @@ bool ReportsText(const std::string& path, std::string* out, std::string* error) 
   }
   std::vector<std::string> same, varying;
   for (const std::string& m : members) {
-    const std::vector<std::string>& a = answers[m];
-    bool all =
-        a.size() == modes.size() &&
-        std::all_of(a.begin(), a.end(), [&](const std::string& x) { return x == a.front(); });
+    std::vector<std::string>& a = answers[m];
+    a.resize(modes.size(), "-");
+    bool all = std::all_of(a.begin(), a.end(), [&](const std::string& x) { return x == a.front(); });
     (all ? same : varying).push_back(m);
   }
   std::ostringstream text;
@@ -320,8 +323,7 @@ bool ReportsText(const std::string& path, std::string* out, std::string* error) 
     for (size_t v = 0; v < modes.size(); ++v) {
       text << "| " << modes[v] << " |";
       for (const std::string& m : varying) {
-        const std::vector<std::string>& a = answers[m];
-        text << " " << (v < a.size() ? a[v] : std::string("-")) << " |";
+        text << " " << answers[m][v] << " |";
       }
       text << "\n";
     }

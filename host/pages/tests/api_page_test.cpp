@@ -133,6 +133,28 @@ TEST(ApiPage, RefusesDescriptionsThatDisagreeWithTheRecords) {
   }
 }
 
+// A member that one version's report lacks: each answer stays in its own
+// version's row, and the row without one shows "-".
+TEST(ApiPage, CapturedReportsKeepEachAnswerInItsVersionsRow) {
+  SourceFolder folder("reports");
+  folder.Write("veil.md", Replaced(kVeil, "Intro.", "{{windows-reports reports.json}}"));
+  folder.Write("examples/veil/shown.bas", kExample);
+  folder.Write("reports.json", R"({"versions": [
+      {"mode": "win7", "report": {"results": [
+          {"owner": "M", "member": "A", "result": {"type": "integer", "value": 1}}]}},
+      {"mode": "win10", "report": {"results": [
+          {"owner": "M", "member": "A", "result": {"type": "integer", "value": 1}},
+          {"owner": "M", "member": "B", "result": {"type": "integer", "value": 2}}]}}]})");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  EXPECT_NE(page.find("| `A` | 1 |\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("| Windows version | `B` |\n|---|---|\n| win7 | - |\n| win10 | 2 |\n"),
+            std::string::npos)
+      << page;
+}
+
 TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   SourceFolder folder("merge");
   std::string description = Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.",
