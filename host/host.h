@@ -49,7 +49,9 @@ struct HostOptions {
 //   owns and drops (UnlockString / UnlockObject). For a direct-field read the
 //   host adds that reference itself; the field keeps its own.
 // - Reference arguments are borrowed: the caller keeps its reference.
-// - A byref variable is copied in before the call and out after it; whatever
+// - A byref argument is a variable: the caller's own cell when the Arg names
+//   one (two arguments naming one cell are one variable), else a cell of the
+//   call's own, copied in before the call and out after it. Whatever
 //   reference the variable holds afterwards belongs to the caller.
 // - Set does not take the caller's reference. A direct field of a reference
 //   type holds one reference of its own: Set takes one on the new value and
