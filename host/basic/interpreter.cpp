@@ -138,11 +138,7 @@ class Interpreter final : public Runtime {
   // ---- what the interpreter's own functions are given
 
   Host& host() override { return host_; }
-  // A string in UTF-8 already is its bytes, read without converting it.
-  std::string Text(const Value& v) override {
-    if (!v.ref) return std::string();
-    return host_.Encoding(v.str()) == kEncodingUTF8 ? host_.Bytes(v.str()) : host_.Utf8(v.str());
-  }
+  std::string Text(const Value& v) override { return v.ref ? host_.Utf8(v.str()) : std::string(); }
   Value NewText(const std::string& utf8) override {
     return Temp(Value::String(host_.NewString(utf8, kEncodingUTF8)));
   }
