@@ -26,10 +26,6 @@ bool SameName(const char* a, const char* b) {
   return *a == *b;
 }
 
-bool IsClassEntry(const Registration& r) {
-  return r.kind == RegistrationKind::Class || r.kind == RegistrationKind::Extension;
-}
-
 const MethodRecord* MatchIn(const std::vector<MethodRecord>& list, const std::string& decl,
                             bool exact) {
   std::string norm = Normalized(decl);
@@ -53,7 +49,7 @@ FoundMethod LookUp(const Host::Impl& h, const std::string& owner, const std::str
         if (owner.empty() != global) continue;
         if (!global && (exact ? r.name != name : Lower(r.name) != Lower(name))) continue;
         if (const MethodRecord* m = MatchIn(r.methods, decl, exact))
-          return FoundMethod{&r, m, IsClassEntry(r)};
+          return FoundMethod{&r, m, r.IsClassLike()};
         if (const MethodRecord* m = MatchIn(r.sharedMethods, decl, exact))
           return FoundMethod{&r, m, false};
       }

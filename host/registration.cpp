@@ -57,6 +57,12 @@ std::string ListProblem(const void* list, uint32_t count, const std::string& own
   return "";
 }
 
+// "PluginRegisterModule record 3": a record before its name is read, by its
+// number among the registrations.
+std::string RecordLabel(RegistrationKind kind, size_t number) {
+  return std::string(EntryName(kind)) + " record " + std::to_string(number);
+}
+
 }  // namespace
 
 bool Host::Impl::ReadMethods(const void* list, uint32_t count, bool legacy,
@@ -135,7 +141,7 @@ bool Host::Impl::ReadEvents(const ClassDefinition& rec, const std::string& owner
 
 void Host::Impl::RegisterClass(ClassDefinition* rec, RegistrationKind kind) {
   const char* entry = EntryName(kind);
-  std::string label = std::string(entry) + " record " + std::to_string(registrations.size() + 1);
+  std::string label = RecordLabel(kind, registrations.size() + 1);
   if (rec == nullptr) return LoadFailure(label + " is null");
   if (rec->name == nullptr) return LoadFailure(label + " has no class name");
   Registration r;
@@ -197,7 +203,7 @@ void Host::Impl::RegisterClass(ClassDefinition* rec, RegistrationKind kind) {
 }
 
 void Host::Impl::RegisterModule(ModuleDefinition* rec) {
-  std::string label = std::string(EntryName(RegistrationKind::Module)) + " record " + std::to_string(registrations.size() + 1);
+  std::string label = RecordLabel(RegistrationKind::Module, registrations.size() + 1);
   if (rec == nullptr) return LoadFailure(label + " is null");
   if (rec->name == nullptr) return LoadFailure(label + " has no module name");
   Registration r;
@@ -214,7 +220,7 @@ void Host::Impl::RegisterModule(ModuleDefinition* rec) {
 }
 
 void Host::Impl::RegisterMethod(MethodDefinition* rec) {
-  std::string label = std::string(EntryName(RegistrationKind::Method)) + " record " + std::to_string(registrations.size() + 1);
+  std::string label = RecordLabel(RegistrationKind::Method, registrations.size() + 1);
   if (rec == nullptr) return LoadFailure(label + " is null");
   Registration r;
   r.kind = RegistrationKind::Method;

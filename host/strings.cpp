@@ -131,9 +131,13 @@ uint32_t Host::Encoding(HostString string) const {
 }
 
 std::string Host::Utf8(HostString string) const {
+  // UTF-8 already is its bytes: decoding and encoding again gives them back,
+  // valid or not, and would hold the text three times over meanwhile.
+  uint32_t encoding = Encoding(string);
+  if (encoding == kEncodingUTF8) return Bytes(string);
   std::string bytes = Bytes(string), out;
   std::wstring text;
-  if (DecodeText(bytes, Encoding(string), &text) && EncodeText(text, kEncodingUTF8, &out))
+  if (DecodeText(bytes, encoding, &text) && EncodeText(text, kEncodingUTF8, &out))
     return out;
   return bytes;
 }

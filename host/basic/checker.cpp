@@ -71,8 +71,7 @@ class ClassModel {
     std::vector<Candidate> out;
     for (const std::string& c : Chain(cls))
       for (const Registration& r : host_.Registrations())
-        if ((r.kind == RegistrationKind::Class || r.kind == RegistrationKind::Extension) &&
-            Same(r.name, c))
+        if (r.IsClassLike() && Same(r.name, c))
           Collect(r, r.methods, name, true, &out);
     return out;
   }

@@ -71,16 +71,18 @@ class Interpreter final : public Runtime {
     return v;
   }
 
-  bool IsTemp(const Value& v) const {
-    for (const Value& t : temps_)
-      if (t.ref == v.ref) return true;
-    return false;
+  // Where among the statement's temporaries v's reference is, the last
+  // first; temps_.size() when the statement does not own it.
+  size_t TempAt(const Value& v) const {
+    for (size_t i = temps_.size(); i-- > 0;)
+      if (temps_[i].ref == v.ref) return i;
+    return temps_.size();
   }
 
   // The value with a reference the statement owns: its own when it is a
   // temporary, one more when it is borrowed from a variable.
   Value Held(Value v) {
-    if (!IsReference(v) || !v.ref || IsTemp(v)) return v;
+    if (!IsReference(v) || !v.ref || TempAt(v) < temps_.size()) return v;
     AddReference(v);
     return Temp(v);
   }
@@ -104,12 +106,9 @@ class Interpreter final : public Runtime {
   Value Keep(Value v, Kind kind) {
     v.type = HostType(kind);
     if (!IsReference(v) || !v.ref) return v;
-    for (size_t i = temps_.size(); i-- > 0;)
-      if (temps_[i].ref == v.ref) {
-        temps_.erase(temps_.begin() + static_cast<std::ptrdiff_t>(i));
-        return v;
-      }
-    AddReference(v);
+    size_t i = TempAt(v);
+    if (i < temps_.size()) temps_.erase(temps_.begin() + static_cast<std::ptrdiff_t>(i));
+    else AddReference(v);
     return v;
   }
 
@@ -139,11 +138,7 @@ class Interpreter final : public Runtime {
   // ---- what the interpreter's own functions are given
 
   Host& host() override { return host_; }
-  // A string in UTF-8 already is its bytes, read without converting it.
-  std::string Text(const Value& v) override {
-    if (!v.ref) return std::string();
-    return host_.Encoding(v.str()) == kEncodingUTF8 ? host_.Bytes(v.str()) : host_.Utf8(v.str());
-  }
+  std::string Text(const Value& v) override { return v.ref ? host_.Utf8(v.str()) : std::string(); }
   Value NewText(const std::string& utf8) override {
     return Temp(Value::String(host_.NewString(utf8, kEncodingUTF8)));
   }

@@ -522,7 +522,7 @@ TEST(RunProgram, ReachesEveryRegisteredMember) {
   int receivers = 0;
   for (const ref::Registration& r : host.Registrations()) {
     std::string receiver;
-    if (r.kind == ref::RegistrationKind::Class || r.kind == ref::RegistrationKind::Extension) {
+    if (r.IsClassLike()) {
       receiver = "r" + std::to_string(++receivers);
       std::string kind = ref::Lower(r.name), make;
       if (kind == "picture") make = "NewPicture(4, 3)";
