@@ -37,6 +37,7 @@ struct PropertyRecord {
 
 struct EventRecord {
   std::string declaration;
+  Declaration parsed;
 };
 
 // What a registration is, by the host entry that received it.

@@ -130,11 +130,11 @@ bool Host::Impl::ReadEvents(const ClassDefinition& rec, const std::string& owner
     const char* text = rec.events[i].declaration;
     std::string label = owner + ": event " + std::to_string(i + 1);
     if (text == nullptr) return Refuse(label + " has no declaration text");
-    Declaration parsed;
+    EventRecord e{text, {}};
     std::string why;
-    if (!ParseDeclaration(text, &parsed, &why))
+    if (!ParseDeclaration(e.declaration, &e.parsed, &why))
       return Refuse(label + " " + Quoted(text) + " cannot be read: " + why);
-    out->push_back(EventRecord{text});
+    out->push_back(e);
   }
   return true;
 }

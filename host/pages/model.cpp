@@ -65,8 +65,7 @@ std::string MemberText(const Member& m) {
 
 std::string NameOf(const Member& m) {
   if (m.property != nullptr) return m.property->name;
-  const std::string& d = m.event ? m.event->declaration : m.method->declaration;
-  return d.substr(0, d.find_first_of("( "));
+  return m.event ? m.event->parsed.name : m.method->parsed.name;
 }
 
 PluginFile PluginFileOf(const std::string& plugin) {

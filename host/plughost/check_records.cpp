@@ -171,9 +171,7 @@ class RecordChecker {
   void Event(const ref::Registration& r, size_t i) {
     const EventDefinition& rec = static_cast<const ClassDefinition*>(r.record)->events[i];
     std::string where = Where(r.name, "event " + r.events[i].declaration);
-    ref::Declaration d;
-    std::string why;
-    if (ref::ParseDeclaration(r.events[i].declaration, &d, &why)) Declaration(where, d);
+    Declaration(where, r.events[i].parsed);
     if (rec.reserved != 0) Add(where, "word 1 of the event record holds " + Hex(rec.reserved) + ", not 0");
   }
 
