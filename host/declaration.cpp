@@ -78,6 +78,24 @@ std::string Lower(const std::string& text) {
   return out;
 }
 
+namespace {
+const char* const kHostClasses[] = {"Picture",     "Window", "FolderItem", "Application",
+                                    "MemoryBlock", "Object", "Graphics"};
+const size_t kExtensibleHostClasses = 4;  // the first four
+}  // namespace
+
+std::string HostClassNamed(const std::string& name) {
+  for (const char* c : kHostClasses)
+    if (Lower(c) == Lower(name)) return c;
+  return "";
+}
+
+bool IsExtensibleHostClass(const std::string& name) {
+  for (size_t i = 0; i < kExtensibleHostClasses; ++i)
+    if (Lower(kHostClasses[i]) == Lower(name)) return true;
+  return false;
+}
+
 bool ParseDeclaration(const std::string& text, Declaration* out, std::string* error) {
   Declaration decl;
   Reader in(text);

@@ -31,4 +31,13 @@ Type TypeFromName(const std::string& typeName);
 // case ("Picture", "CFStringXKZ", "As") compare in this form.
 std::string Lower(const std::string& text);
 
+// The host's own classes, as a program writes them: "Picture", "Window",
+// "FolderItem" and "Application", the ones a plug-in may extend, then
+// "MemoryBlock", "Object" and "Graphics". The class of that name in any
+// letter case, as written there; "" when the host has none of that name.
+std::string HostClassNamed(const std::string& name);
+// One of the host classes a plug-in may extend (Picture, window, folderitem,
+// application), in any letter case.
+bool IsExtensibleHostClass(const std::string& name);
+
 }  // namespace ref

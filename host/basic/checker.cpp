@@ -12,10 +12,6 @@
 namespace ref::basic {
 namespace {
 
-// The host's own classes, as a program writes them.
-const char* const kHostClasses[] = {"Picture", "Window",      "FolderItem", "Application",
-                                    "MemoryBlock", "Object", "Graphics"};
-
 bool Same(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 struct Candidate {
@@ -43,8 +39,8 @@ class ClassModel {
   // A class type as registered (plug-in classes) or in its usual case (the host's).
   std::optional<std::string> ClassNamed(const std::string& name) const {
     if (const Registration* r = PluginClass(name)) return r->name;
-    for (const char* c : kHostClasses)
-      if (Same(c, name)) return std::string(c);
+    std::string host = HostClassNamed(name);
+    if (!host.empty()) return host;
     return std::nullopt;
   }
 

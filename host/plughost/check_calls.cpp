@@ -100,7 +100,7 @@ std::string Unsound(ref::Host& host, const ref::Declaration& d, const ref::Value
   if (name.empty()) return "answered an object the host does not know";
   std::string want = ref::Lower(d.resultName);
   if (want == "object" || want == "memoryblock") return "";
-  if (want == "picture" || want == "window" || want == "folderitem")
+  if (!ref::HostClassNamed(want).empty())
     return ref::Lower(name) == want ? "" : "answered a " + name + " as a " + d.resultName;
   // A class of a plug-in: the object's class or one of its superclasses.
   for (const ref::Registration* r : host.ClassChain(name))

@@ -8,9 +8,6 @@
 namespace plughost {
 namespace {
 
-const char* const kHostTypes[] = {"string", "picture", "folderitem", "window", "memoryblock",
-                                  "object"};
-const char* const kHostClasses[] = {"picture", "window", "folderitem", "application"};
 const uint32_t kMethodFlags[] = {0, 4};
 const uint32_t kPropertyFlags[] = {0, 4, 6};
 
@@ -76,8 +73,7 @@ class RecordChecker {
   // A host type, a class some loaded plug-in registered, or nothing known.
   bool KnownType(const std::string& name) const {
     if (ref::TypeFromName(name) != ref::Type::Object) return true;
-    for (const char* t : kHostTypes)
-      if (Lower(name) == t) return true;
+    if (!ref::HostClassNamed(name).empty()) return true;
     for (const ref::Registration& r : host_.Registrations())
       if (r.kind == ref::RegistrationKind::Class && Lower(r.name) == Lower(name)) return true;
     return false;
@@ -127,9 +123,8 @@ class RecordChecker {
     Reserved(rec->reserved2, 2, 21, record);
     if (!OneOf(rec->flags, kMethodFlags)) Add(record, "class flags " + Hex(rec->flags) + ", not 0 or 4");
     if (r.kind != ref::RegistrationKind::Extension) return;
-    bool hostClass = false;
-    for (const char* c : kHostClasses) hostClass = hostClass || Lower(r.name) == c;
-    if (!hostClass) Add(record, "extends \"" + r.name + "\", which is no host class");
+    if (!ref::IsExtensibleHostClass(r.name))
+      Add(record, "extends \"" + r.name + "\", which is no host class");
     if (r.super || r.dataSize != 0 || r.constructor || r.destructor || !r.properties.empty() ||
         !r.events.empty())
       Add(record, "an extension carries only methods, but this one has a superclass, instance "
