@@ -97,28 +97,59 @@ HostString Do_REALpathFromFolderItem(HostFolderItem item) {
 }
 void Do_REALenterMovies() {}
 
-// No exception may unwind into the plug-in's frames: an entry that runs out
-// of memory answers as one that failed (nil, false, 0, nothing done).
+// No exception may unwind into the plug-in's frames, so the gate and the work
+// both run inside the guard. An entry that runs out of memory answers as one
+// that failed (nil, false, 0); one with no result to answer that with has
+// lost work, and the host says so once plug-in code has returned to it
+// (EndIfStarved). Any other exception is a fault of the host's own, noted.
+struct EntryFrame {
+  explicit EntryFrame(Host::Impl& h) : h(h) { ++h.entryDepth; }
+  ~EntryFrame() { --h.entryDepth; }
+  Host::Impl& h;
+};
+
+void Starved(Host::Impl& h) { h.starved = true; }
+
+void Broken(Host::Impl& h, const char* entry, const std::exception* e) {
+  try {
+    h.Error(std::string(entry) + " failed inside the host: " + (e ? e->what() : "unknown exception"));
+  } catch (...) {
+    h.starved = true;
+  }
+}
+
 #define HOST_ENTRY(result, name, params, args, neutral)        \
   result Entry_##name params {                                 \
     Host::Impl* h = CurrentImpl();                             \
-    if (h == nullptr || !h->Enter(#name)) return neutral;      \
+    if (h == nullptr) return neutral;                          \
+    EntryFrame frame(*h);                                      \
     try {                                                      \
+      if (!h->Enter(kEntry_##name)) return neutral;            \
       return Do_##name args;                                   \
     } catch (const std::bad_alloc&) {                          \
-      return neutral;                                          \
     } catch (const std::length_error&) {                       \
-      return neutral;                                          \
+    } catch (const std::exception& e) {                        \
+      Broken(*h, #name, &e);                                   \
+    } catch (...) {                                            \
+      Broken(*h, #name, nullptr);                              \
     }                                                          \
+    return neutral;                                            \
   }
 #define HOST_VOID_ENTRY(name, params, args)                    \
   void Entry_##name params {                                   \
     Host::Impl* h = CurrentImpl();                             \
-    if (h == nullptr || !h->Enter(#name)) return;              \
+    if (h == nullptr) return;                                  \
+    EntryFrame frame(*h);                                      \
     try {                                                      \
-      Do_##name args;                                          \
+      if (h->Enter(kEntry_##name)) Do_##name args;             \
     } catch (const std::bad_alloc&) {                          \
+      Starved(*h);                                             \
     } catch (const std::length_error&) {                       \
+      Starved(*h);                                             \
+    } catch (const std::exception& e) {                        \
+      Broken(*h, #name, &e);                                   \
+    } catch (...) {                                            \
+      Broken(*h, #name, nullptr);                              \
     }                                                          \
   }
 #include "frame/host_entries.def"
@@ -140,12 +171,43 @@ const EntryAddress kEntries[] = {
 
 }  // namespace
 
+const char* EntryName(EntryId id) { return kEntries[id].name; }
+
+bool FindEntry(const char* name, EntryId* id) {
+  if (name == nullptr) return false;
+  for (size_t i = 0; i < kEntryCount; ++i)
+    if (std::strcmp(kEntries[i].name, name) == 0) {
+      *id = static_cast<EntryId>(i);
+      return true;
+    }
+  return false;
+}
+
 void* ResolveEntry(const char* name) {
   Host::Impl* h = CurrentImpl();
-  if (name == nullptr || h == nullptr || h->withheld.count(name)) return nullptr;
-  for (const EntryAddress& e : kEntries)
-    if (std::strcmp(e.name, name) == 0) return e.address;
-  return nullptr;
+  EntryId id;
+  if (h == nullptr || !FindEntry(name, &id) || h->withheld[id]) return nullptr;
+  return kEntries[id].address;
+}
+
+// The graphics object's DrawPicture, as the plug-ins are handed it: guarded
+// as the entries are.
+void DrawPictureEntry(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int32_t dw,
+                      int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+  Host::Impl* h = CurrentImpl();
+  if (h == nullptr) return;
+  EntryFrame frame(*h);
+  try {
+    DrawPicture(graphics, p, x, y, dw, dh, sx, sy, sw, sh);
+  } catch (const std::bad_alloc&) {
+    Starved(*h);
+  } catch (const std::length_error&) {
+    Starved(*h);
+  } catch (const std::exception& e) {
+    Broken(*h, "DrawPicture", &e);
+  } catch (...) {
+    Broken(*h, "DrawPicture", nullptr);
+  }
 }
 
 }  // namespace ref

@@ -73,7 +73,7 @@ StartedHost StartHost(const PluginArgs& args, bool keepRefused) {
   std::string error;
   for (const std::string& other : args.setup.preload)
     if (!started.host->Load(other, &error)) Fail(error, kExitLoad);
-  started.firstCall = started.host->CallLog().size();
+  started.firstCall = started.host->CallLogSize();
   started.firstError = started.host->Errors().size();
   if (!started.host->Load(pluginPath, &error) &&
       !(keepRefused && !started.host->Refusals().empty()))

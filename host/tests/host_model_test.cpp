@@ -319,6 +319,27 @@ TEST_F(HostModel, AnEntryOutOfMemoryAnswersNil) {
   EXPECT_EQ(host->Live(), ref::LiveCounts{});
 }
 
+// Misuse repeated in a loop is noted up to a bound and then said to go on,
+// so the host's notes cannot grow with a run's length; each entry call is
+// still counted.
+TEST_F(HostModel, RepeatedMisuseIsNotedUpToABound) {
+  Start();
+  auto unlock = reinterpret_cast<void (*)(HostObject)>(host->Resolve("REALUnlockObject"));
+  ASSERT_NE(unlock, nullptr);
+  int bogus = 0;
+  const int before = host->CallCount("REALUnlockObject");
+  for (int i = 0; i < 20000; ++i) unlock(reinterpret_cast<HostObject>(&bogus));
+  EXPECT_EQ(host->CallCount("REALUnlockObject") - before, 20000);
+  ASSERT_EQ(host->Errors().size(), 1001u);
+  EXPECT_EQ(host->Errors()[999], host->Errors()[0]);
+  EXPECT_EQ(host->Errors().back(),
+            "more misuse than the host keeps (1000 notes): the rest is not noted");
+  host->ClearErrors();
+  unlock(reinterpret_cast<HostObject>(&bogus));
+  EXPECT_EQ(host->Errors().size(), 1u) << "noted again once the notes were read";
+  host->ClearErrors();
+}
+
 TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
   Start();
   HostObject o = host->NewInstance("ModelBase");

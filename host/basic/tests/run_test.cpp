@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -14,6 +16,41 @@
 #include "host/basic/program.h"
 #include "host/files.h"
 #include "host/host.h"
+
+// Every byte this process holds from operator new, so a test can see what a
+// long run leaves behind in the host.
+namespace {
+std::atomic<long long> g_heapBytes{0};
+constexpr size_t kBlockHeader = 16;  // keeps what follows aligned as malloc's blocks are
+}  // namespace
+
+void* operator new(size_t bytes) {
+  auto* block = static_cast<char*>(std::malloc(bytes + kBlockHeader));
+  if (block == nullptr) throw std::bad_alloc();
+  *reinterpret_cast<size_t*>(block) = bytes;
+  g_heapBytes += static_cast<long long>(bytes);
+  return block + kBlockHeader;
+}
+void* operator new[](size_t bytes) { return operator new(bytes); }
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(bytes);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t bytes, const std::nothrow_t& n) noexcept { return operator new(bytes, n); }
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  char* block = static_cast<char*>(p) - kBlockHeader;
+  g_heapBytes -= static_cast<long long>(*reinterpret_cast<size_t*>(block));
+  std::free(block);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace {
 
@@ -457,6 +494,59 @@ TEST(RunProgram, RunningOutOfMemorySaysWhereAndHowMuch) {
 LRESULT CALLBACK RefuseWindows(int code, WPARAM w, LPARAM l) {
   if (code == HCBT_CREATEWND) return 1;
   return CallNextHookEx(nullptr, code, w, l);
+}
+
+// Output thrown away, its lines counted: a long run prints more than a test
+// should keep.
+class CountingSink : public std::streambuf {
+ public:
+  long long lines = 0;
+
+ protected:
+  int overflow(int c) override {
+    if (c == '\n') ++lines;
+    return c == traits_type::eof() ? 0 : c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    lines += std::count(s, s + n, '\n');
+    return n;
+  }
+};
+
+// A loop of millions of host calls leaves the host holding what it held
+// after a short one: nothing it keeps grows with the number of calls. In
+// debug mode every call also shows a text, which the runner prints.
+TEST(RunProgram, ALongRunOfHostCallsLeavesTheHostsMemoryFlat) {
+  struct Case {
+    bool debugMode;
+    int rounds;
+    int callsPerRound;  // REALInDebugMode, and in debug mode the shown text's three
+  };
+  for (const Case& c : {Case{false, 3000000, 1}, Case{true, 400000, 4}}) {
+    SCOPED_TRACE(c.debugMode ? "debug mode" : "not in debug mode");
+    ref::HostOptions options;
+    options.debugMode = c.debugMode;
+    ref::Host host(options);
+    ASSERT_TRUE(host.Load(ref::WindowsPath(kPlugins + "/census.dll")));
+    auto loop = [&](int rounds) {
+      CountingSink sink;
+      std::ostream out(&sink);
+      std::ostringstream err;
+      std::string program = "For i As Integer = 1 To " + std::to_string(rounds) +
+                            "\n  LogicalRAMXKZ\nNext\nPrint \"done\"\n";
+      EXPECT_EQ(ref::basic::RunProgram(host, "long.bas", program, out, err), 0) << err.str();
+      EXPECT_EQ(sink.lines, 1 + (c.debugMode ? rounds : 0)) << "done, after every text shown";
+    };
+    loop(1000);  // the host's own structures reach their working size
+    const int before = host.CallCount("REALInDebugMode");
+    const long long held = g_heapBytes;
+    loop(c.rounds);
+    const long long grown = g_heapBytes - held;
+    EXPECT_EQ(host.CallCount("REALInDebugMode") - before, c.rounds);
+    EXPECT_LT(grown, 64 * 1024) << "bytes the host kept for " << c.rounds * c.callsPerRound
+                                << " host calls";
+    EXPECT_TRUE(host.Errors().empty());
+  }
 }
 
 TEST(RunProgram, NewWindowSaysWhyThereIsNoWindow) {
