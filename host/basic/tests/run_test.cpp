@@ -19,12 +19,15 @@
 
 // Every byte this process holds from operator new, so a test can see what a
 // long run leaves behind in the host.
+// A test may also make one allocation fail: the g_failAt-th from when it set it.
 namespace {
 std::atomic<long long> g_heapBytes{0};
+std::atomic<long> g_failAt{0};
 constexpr size_t kBlockHeader = 16;  // keeps what follows aligned as malloc's blocks are
 }  // namespace
 
 void* operator new(size_t bytes) {
+  if (g_failAt > 0 && --g_failAt == 0) throw std::bad_alloc();
   auto* block = static_cast<char*>(std::malloc(bytes + kBlockHeader));
   if (block == nullptr) throw std::bad_alloc();
   *reinterpret_cast<size_t*>(block) = bytes;
@@ -550,6 +553,38 @@ TEST(RunProgram, ALongRunOfHostCallsLeavesTheHostsMemoryFlat) {
                                 << " host calls";
     EXPECT_TRUE(host.Errors().empty());
   }
+}
+
+// Memory running out at each allocation in turn of a call that goes back
+// into the host (in debug mode the older name builds, shows and drops a
+// text). An entry answers its failure value or, with none to answer, lets
+// the call end in std::bad_alloc once the plug-in has returned: the plug-in
+// always runs to its end, so what it made is given back every time.
+TEST(RunProgram, MemoryRunningOutInAnEntryNeverUnwindsThroughThePlugin) {
+  ref::HostOptions options;
+  options.debugMode = true;
+  ref::Host host(options);
+  ASSERT_TRUE(host.Load(ref::WindowsPath(kPlugins + "/census.dll")));
+  int answered = 0, ended = 0;
+  for (long nth = 1;; ++nth) {
+    ASSERT_LT(nth, 1000) << "the call makes no end of allocations";
+    bool threw = false;
+    g_failAt = nth;
+    try {
+      host.Call(nullptr, "", "LogicalRAMXKZ as double");
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool failed = g_failAt == 0;
+    g_failAt = 0;
+    EXPECT_EQ(host.Live(), ref::LiveCounts()) << "allocation " << nth << " failed";
+    host.ClearMessages();
+    if (!failed) break;  // past the call's last allocation
+    ++(threw ? ended : answered);
+  }
+  EXPECT_GT(answered, 0) << "no entry answered its failure value";
+  EXPECT_GT(ended, 0) << "no call ended in std::bad_alloc";
+  EXPECT_TRUE(host.Errors().empty());
 }
 
 TEST(RunProgram, NewWindowSaysWhyThereIsNoWindow) {
