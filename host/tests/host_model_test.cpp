@@ -340,6 +340,24 @@ TEST_F(HostModel, RepeatedMisuseIsNotedUpToABound) {
   host->ClearErrors();
 }
 
+// A REALPluginMain that calls the host more often than the log keeps: the
+// log holds the first 1,048,576 of its 1,100,002 calls in order, the counts
+// hold them all, the host says what it left out, and the load goes through.
+TEST(HostLoad, TheLogOfALoadIsBounded) {
+  ref::Host host;
+  ASSERT_TRUE(host.Load(ref::WindowsPath(TEST_PLUGIN_DIR "/chatty_plugin.dll")));
+  EXPECT_EQ(host.CallCount("REALInDebugMode"), 1100000);
+  EXPECT_EQ(host.CallLogSize(), 1048576u);
+  std::vector<std::string> log = host.CallLog();
+  ASSERT_EQ(log.size(), 1048576u);
+  EXPECT_EQ(log.front(), "RegisterPluginVersion");
+  EXPECT_EQ(log.back(), "REALInDebugMode");
+  EXPECT_EQ(host.Errors(), std::vector<std::string>{
+                               "REALPluginMain made 51426 more host calls than the call log "
+                               "keeps (1048576)"});
+  EXPECT_NE(host.FindMethod("", "ChattyZeroXKZ as integer"), nullptr) << "registered all the same";
+}
+
 TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
   Start();
   HostObject o = host->NewInstance("ModelBase");
