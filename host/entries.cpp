@@ -108,8 +108,6 @@ struct EntryFrame {
   Host::Impl& h;
 };
 
-void Starved(Host::Impl& h) { h.starved = true; }
-
 void Broken(Host::Impl& h, const char* entry, const std::exception* e) {
   try {
     h.Error(std::string(entry) + " failed inside the host: " + (e ? e->what() : "unknown exception"));
@@ -118,39 +116,42 @@ void Broken(Host::Impl& h, const char* entry, const std::exception* e) {
   }
 }
 
-#define HOST_ENTRY(result, name, params, args, neutral)        \
-  result Entry_##name params {                                 \
-    Host::Impl* h = CurrentImpl();                             \
-    if (h == nullptr) return neutral;                          \
-    EntryFrame frame(*h);                                      \
-    try {                                                      \
-      if (!h->Enter(kEntry_##name)) return neutral;            \
-      return Do_##name args;                                   \
-    } catch (const std::bad_alloc&) {                          \
-    } catch (const std::length_error&) {                       \
-    } catch (const std::exception& e) {                        \
-      Broken(*h, #name, &e);                                   \
-    } catch (...) {                                            \
-      Broken(*h, #name, nullptr);                              \
-    }                                                          \
-    return neutral;                                            \
+// Runs the whole of an entry, whatever it throws. answers: the entry has a
+// failure value to answer when memory runs out.
+template <class Work>
+void Guarded(Host::Impl& h, const char* entry, bool answers, Work&& work) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    if (!answers) h.starved = true;
+  } catch (const std::length_error&) {
+    if (!answers) h.starved = true;
+  } catch (const std::exception& e) {
+    Broken(h, entry, &e);
+  } catch (...) {
+    Broken(h, entry, nullptr);
   }
-#define HOST_VOID_ENTRY(name, params, args)                    \
-  void Entry_##name params {                                   \
-    Host::Impl* h = CurrentImpl();                             \
-    if (h == nullptr) return;                                  \
-    EntryFrame frame(*h);                                      \
-    try {                                                      \
-      if (h->Enter(kEntry_##name)) Do_##name args;             \
-    } catch (const std::bad_alloc&) {                          \
-      Starved(*h);                                             \
-    } catch (const std::length_error&) {                       \
-      Starved(*h);                                             \
-    } catch (const std::exception& e) {                        \
-      Broken(*h, #name, &e);                                   \
-    } catch (...) {                                            \
-      Broken(*h, #name, nullptr);                              \
-    }                                                          \
+}
+
+#define HOST_ENTRY(result, name, params, args, neutral)                                   \
+  result Entry_##name params {                                                            \
+    Host::Impl* h = CurrentImpl();                                                        \
+    if (h == nullptr) return neutral;                                                     \
+    EntryFrame frame(*h);                                                                 \
+    result answer = neutral;                                                              \
+    Guarded(*h, #name, true, [&] {                                                        \
+      if (h->Enter(kEntry_##name)) answer = Do_##name args;                               \
+    });                                                                                   \
+    return answer;                                                                        \
+  }
+#define HOST_VOID_ENTRY(name, params, args)                                               \
+  void Entry_##name params {                                                              \
+    Host::Impl* h = CurrentImpl();                                                        \
+    if (h == nullptr) return;                                                             \
+    EntryFrame frame(*h);                                                                 \
+    Guarded(*h, #name, false, [&] {                                                       \
+      if (h->Enter(kEntry_##name)) Do_##name args;                                        \
+    });                                                                                   \
   }
 #include "frame/host_entries.def"
 #undef HOST_ENTRY
@@ -197,17 +198,7 @@ void DrawPictureEntry(HostGraphics graphics, HostPicture p, int32_t x, int32_t y
   Host::Impl* h = CurrentImpl();
   if (h == nullptr) return;
   EntryFrame frame(*h);
-  try {
-    DrawPicture(graphics, p, x, y, dw, dh, sx, sy, sw, sh);
-  } catch (const std::bad_alloc&) {
-    Starved(*h);
-  } catch (const std::length_error&) {
-    Starved(*h);
-  } catch (const std::exception& e) {
-    Broken(*h, "DrawPicture", &e);
-  } catch (...) {
-    Broken(*h, "DrawPicture", nullptr);
-  }
+  Guarded(*h, "DrawPicture", false, [&] { DrawPicture(graphics, p, x, y, dw, dh, sx, sy, sw, sh); });
 }
 
 }  // namespace ref
