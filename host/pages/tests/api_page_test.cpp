@@ -177,17 +177,21 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
        "## <a id=\"quick-start\"></a>Quick start\n\n"),
       "registers 4 members of the host's `window` class;",
       "## <a id=\"versions\"></a>Versions\n\n- Plug-in version: 1.0.0",
+      // the index: the working members, then the Mac-only ones folded
       ("- [window](#window): Members added to the host's `window` class.\n"
        "  - [`TransparencyXKZ as single`](#window-transparencyxkz): Opacity.\n"
        "  - [`SetTransparencyXKZ(value as integer) as boolean`](#window-settransparencyxkz): "
        "Level.\n"
+       "  - [`MakeTransparentXKZ as boolean`](#window-maketransparentxkz): Layered.\n\n"
+       "<details>\n<summary>Mac-only members: 1, each with its answer on Windows</summary>\n\n"
+       "- [window](#window): Members added to the host's `window` class.\n"
        "  - [`ClearTransparencyXKZ`](#window-cleartransparencyxkz): Mac only. On Windows it does "
-       "nothing.\n"),
+       "nothing.\n\n</details>\n"),
       "## <a id=\"window\"></a>window\n\nMembers added to the host's `window` class.\n\nWindows.\n\n",
       ("### <a id=\"window-transparencyxkz\"></a>`TransparencyXKZ as single`\n\nOpacity.\n\n"
        "- Result (`single`), assignable.\n\n"
        "Example [`shown.bas`](../examples/veil/shown.bas), run with `veil.dll`: Caption.\n\n"
-       "```\nPrint 1\n' Output:\n' 1\n```\n"),
+       "```\nPrint 1\n```\n\nOutput:\n\n```\n1\n```\n"),
       ("### <a id=\"window-settransparencyxkz\"></a>`SetTransparencyXKZ(value as integer) as "
        "boolean`\n\nLevel.\n\n- Parameter `value` (`integer`): a level, 0 to 255\n"
        "- Result (`boolean`).\n\nMore.\n\nSee also: [`TransparencyXKZ`](#window-transparencyxkz).\n"),
@@ -198,6 +202,25 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   for (const char* part : parts)
     EXPECT_NE(page.find(part), std::string::npos) << part << "\nin:\n" << page;
   EXPECT_EQ(page.find("### `ClearTransparencyXKZ`"), std::string::npos) << page;
+}
+
+// An example's program and what it prints, in blocks of their own: an empty
+// line printed ("'" or a blank line) stays in its place, blank lines after
+// the last are no output.
+TEST(ApiPage, ShowsAnExamplesOutputApartFromItsProgram) {
+  SourceFolder folder("output");
+  folder.Write("veil.md", kVeil);
+  folder.Write("examples/veil/shown.bas",
+               "' plugins: veil\n' Caption.\nPrint \"a\"\nPrint \"\"\n\nPrint \"b\"\n"
+               "Print \"\"\nPrint \"c\"\n' Output:\n' a\n'\n' b\n\n' c\n\n");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  EXPECT_NE(page.find("Caption.\n\n```\nPrint \"a\"\nPrint \"\"\n\nPrint \"b\"\nPrint \"\"\n"
+                      "Print \"c\"\n```\n\nOutput:\n\n```\na\n\nb\n\nc\n```\n"),
+            std::string::npos)
+      << page;
 }
 
 // Every owner of a DLL marked Mac-only, so that every member is listed with
