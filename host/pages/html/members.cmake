@@ -77,8 +77,9 @@ if(NOT letter STREQUAL "")
   string(APPEND lists "</ul>\n")
 endif()
 list(LENGTH entries total)
-set(fragment "<h2 id=\"a-to-z\">Every member, A to Z</h2>\n<p>All ${total} members of the seven "
-             "plug-ins by name, each with its owner and page.</p>\n<p class=\"letters\">${letters}</p>\n${lists}")
+string(CONCAT fragment "<h2 id=\"a-to-z\">Every member, A to Z</h2>\n<p>All ${total} members of "
+       "the plug-ins by name, each with its owner and page.</p>\n"
+       "<p class=\"letters\">${letters}</p>\n${lists}")
 string(APPEND script "];\n")
 foreach(var fragment script)
   string(REPLACE "${SEMI}" ";" ${var} "${${var}}")
