@@ -5,14 +5,15 @@
 # within the docs finds an existing file and, with a #fragment, an element of
 # that id on that page, both in a copy laid out as the archive has it
 # (docs/html/ beside docs/examples/, EXAMPLES_DIR) and in HTML_DIR where the
-# build made it; the sidebar links every heading and listed member of its
-# page, and the index page's A-Z list every member of the plug-in pages (those
-# whose title ends in ".dll"); every folded group (<details>) hides its
-# content until its summary is clicked, and shows it then; the search box,
-# given "OWNER.NAME" of the first, middle and last member of each plug-in
-# page, offers a link to that member; and shown 400 pixels wide, nothing is
-# wider than that. Writes a screenshot of gyre.html to SCREENSHOT, and one at
-# that narrow width beside it (NAME-narrow.png).
+# build made it; the sidebar links every page, and every heading and listed
+# member of its own, and a link leads back to the top; the index page's A-Z
+# list links every member of the plug-in pages (those whose title ends in
+# ".dll"); every folded group (<details>) hides its content until its
+# summary is clicked, and shows it then; the search box, given "OWNER.NAME"
+# of the first, middle and last member of each plug-in page, offers a link
+# to that member; and shown 400 pixels wide, nothing is wider than that.
+# Writes a screenshot of gyre.html to SCREENSHOT, and one at that narrow
+# width beside it (NAME-narrow.png).
 set -u
 html=$(cd "$1" && pwd)
 examples=$2
@@ -215,6 +216,10 @@ for found in "$scratch"/found/*.html; do
         ;;
     esac
   done < "$found"
+  for other in $pages; do
+    [ -n "${nav[$other]:-}" ] || fail "$page: the sidebar does not link $other"
+  done
+  grep -qxF "link #top" "$found" || fail "$page: no link back to the top"
   unset nav
   echo "checked $page: $images pictures, $links links, $targets sections and members in the" \
        "sidebar, $folds folded groups, $searches searches"

@@ -181,6 +181,10 @@ else()
   string(REPLACE "${OPEN}open${CLOSE}" "" toc "${toc}")
 endif()
 
+if(NOT toc STREQUAL "")
+  set(toc "<p class=\"nav-title\">On this page</p>\n<ul class=\"toc\">\n${toc}</ul>\n")
+endif()
+
 unprotect(body)
 unprotect(toc)
 unprotect(members)
@@ -205,10 +209,7 @@ file(WRITE ${OUT}.part "<!DOCTYPE html>
 <p class=\"nav-title\">Pages</p>
 <ul class=\"pages\">
 ${page_links}</ul>
-<p class=\"nav-title\">On this page</p>
-<ul class=\"toc\">
-${toc}</ul>
-</nav>
+${toc}</nav>
 <main>
 ${body}</main>
 <a class=\"to-top\" href=\"#top\">Back to top</a>
