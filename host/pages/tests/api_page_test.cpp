@@ -239,6 +239,33 @@ std::string AllMacOnly(const ref::Host& host, const std::string& plugin) {
   return text;
 }
 
+// An owner whose members are all Mac-only is listed in the folded group
+// alone, each member once.
+TEST(ApiPage, IndexesAMacOnlyOwnerInTheFoldedGroupAlone) {
+  SourceFolder folder("mac-only-owner");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  folder.Write("veil.md", AllMacOnly(host, "veil.dll"));
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  size_t index = page.find("## <a id=\"members\"></a>Members");
+  size_t end = page.find("\n## ", index + 1);
+  ASSERT_NE(index, std::string::npos) << page;
+  std::string text = page.substr(index, end - index);
+  EXPECT_NE(text.find("found by calling it.\n\n<details>\n<summary>Mac-only members: 4, each "
+                      "with its answer on Windows</summary>\n\n- [window](#window)"),
+            std::string::npos)
+      << text;
+  for (const char* id : {"window-transparencyxkz", "window-settransparencyxkz",
+                         "window-cleartransparencyxkz", "window-maketransparentxkz"}) {
+    std::string link = std::string("](#") + id + ")";
+    size_t at = text.find(link);
+    EXPECT_NE(at, std::string::npos) << id << " in:\n" << text;
+    EXPECT_EQ(text.find(link, at + 1), std::string::npos) << id << " twice in:\n" << text;
+  }
+  EXPECT_EQ(text.find("- [window]"), text.rfind("- [window]")) << text;
+}
+
 struct Answer {
   const char* plugin;
   const char* line;
