@@ -9,7 +9,8 @@
 # members, and this page's sections with what is under each. Every heading
 # gets an id (the one the page gives it, or one made from its text as
 # GitHub makes it) and a visible permalink, every member listed with an
-# anchor too; "Output:" before a block labels it as what a program printed.
+# anchor too; "Output:" before a block, or a block before it, labels it as
+# what a program printed.
 # MEMBERS, when given, receives one line a member (a heading or list item
 # whose text is a declaration, under its owner's heading):
 # HREF<TAB>NAME<TAB>OWNER<TAB>PAGE TITLE<TAB>DECLARATION. EXTRA is HTML put
@@ -115,8 +116,13 @@ string(REGEX REPLACE "<li><a id=\"([^\"]+)\"></a>"
        "<li id=\"\\1\" class=\"member\"><a class=\"permalink\" href=\"#\\1\" aria-label=\"Link to this member\">#</a>"
        body "${body}")
 
-# What an example printed, labelled as such.
+# What an example printed, labelled as such: the block after "Output:", and
+# a block right after another one (the dialect page's way of showing what
+# its program prints).
 string(REPLACE "<p>Output:</p>\n<pre>" "<p class=\"output-label\">Output</p>\n<pre class=\"output\">"
+       body "${body}")
+string(REPLACE "</code></pre>\n<pre><code>"
+       "</code></pre>\n<p class=\"output-label\">Output</p>\n<pre class=\"output\"><code>"
        body "${body}")
 
 # This page's sections, each with what is under it (a member by its name,
