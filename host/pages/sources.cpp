@@ -240,7 +240,17 @@ bool ParseExample(const std::string& path, const std::string& content, Example* 
                "only output lines (' TEXT) may follow \"' Output:\"";
       return false;
     }
-  out->program = Join(lines, i, lines.size());
+  out->program = Join(lines, i, output);
+  // Each output line as printed ("'" and a blank line an empty one), up to
+  // the last that is not blank.
+  size_t end = lines.size();
+  while (end > output + 1 && IsBlank(lines[end - 1])) --end;
+  out->output.clear();
+  for (size_t j = output + 1; j < end; ++j) {
+    std::string text = IsBlank(lines[j]) ? std::string() : lines[j].substr(1);
+    if (StartsWith(text, " ")) text.erase(0, 1);
+    out->output += text + "\n";
+  }
   return true;
 }
 

@@ -177,17 +177,21 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
        "## <a id=\"quick-start\"></a>Quick start\n\n"),
       "registers 4 members of the host's `window` class;",
       "## <a id=\"versions\"></a>Versions\n\n- Plug-in version: 1.0.0",
+      // the index: the working members, then the Mac-only ones folded
       ("- [window](#window): Members added to the host's `window` class.\n"
        "  - [`TransparencyXKZ as single`](#window-transparencyxkz): Opacity.\n"
        "  - [`SetTransparencyXKZ(value as integer) as boolean`](#window-settransparencyxkz): "
        "Level.\n"
+       "  - [`MakeTransparentXKZ as boolean`](#window-maketransparentxkz): Layered.\n\n"
+       "<details>\n<summary>Mac-only members: 1, each with its answer on Windows</summary>\n\n"
+       "- [window](#window): Members added to the host's `window` class.\n"
        "  - [`ClearTransparencyXKZ`](#window-cleartransparencyxkz): Mac only. On Windows it does "
-       "nothing.\n"),
+       "nothing.\n\n</details>\n"),
       "## <a id=\"window\"></a>window\n\nMembers added to the host's `window` class.\n\nWindows.\n\n",
       ("### <a id=\"window-transparencyxkz\"></a>`TransparencyXKZ as single`\n\nOpacity.\n\n"
        "- Result (`single`), assignable.\n\n"
        "Example [`shown.bas`](../examples/veil/shown.bas), run with `veil.dll`: Caption.\n\n"
-       "```\nPrint 1\n' Output:\n' 1\n```\n"),
+       "```\nPrint 1\n```\n\nOutput:\n\n```\n1\n```\n"),
       ("### <a id=\"window-settransparencyxkz\"></a>`SetTransparencyXKZ(value as integer) as "
        "boolean`\n\nLevel.\n\n- Parameter `value` (`integer`): a level, 0 to 255\n"
        "- Result (`boolean`).\n\nMore.\n\nSee also: [`TransparencyXKZ`](#window-transparencyxkz).\n"),
@@ -198,6 +202,25 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   for (const char* part : parts)
     EXPECT_NE(page.find(part), std::string::npos) << part << "\nin:\n" << page;
   EXPECT_EQ(page.find("### `ClearTransparencyXKZ`"), std::string::npos) << page;
+}
+
+// An example's program and what it prints, in blocks of their own: an empty
+// line printed ("'" or a blank line) stays in its place, blank lines after
+// the last are no output.
+TEST(ApiPage, ShowsAnExamplesOutputApartFromItsProgram) {
+  SourceFolder folder("output");
+  folder.Write("veil.md", kVeil);
+  folder.Write("examples/veil/shown.bas",
+               "' plugins: veil\n' Caption.\nPrint \"a\"\nPrint \"\"\n\nPrint \"b\"\n"
+               "Print \"\"\nPrint \"c\"\n' Output:\n' a\n'\n' b\n\n' c\n\n");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  EXPECT_NE(page.find("Caption.\n\n```\nPrint \"a\"\nPrint \"\"\n\nPrint \"b\"\nPrint \"\"\n"
+                      "Print \"c\"\n```\n\nOutput:\n\n```\na\n\nb\n\nc\n```\n"),
+            std::string::npos)
+      << page;
 }
 
 // Every owner of a DLL marked Mac-only, so that every member is listed with
@@ -214,6 +237,33 @@ std::string AllMacOnly(const ref::Host& host, const std::string& plugin) {
   }
   if (globals) text += "\n## Global methods (Mac only)\n\nWhat they are for.\n";
   return text;
+}
+
+// An owner whose members are all Mac-only is listed in the folded group
+// alone, each member once.
+TEST(ApiPage, IndexesAMacOnlyOwnerInTheFoldedGroupAlone) {
+  SourceFolder folder("mac-only-owner");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  folder.Write("veil.md", AllMacOnly(host, "veil.dll"));
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  size_t index = page.find("## <a id=\"members\"></a>Members");
+  size_t end = page.find("\n## ", index + 1);
+  ASSERT_NE(index, std::string::npos) << page;
+  std::string text = page.substr(index, end - index);
+  EXPECT_NE(text.find("found by calling it.\n\n<details>\n<summary>Mac-only members: 4, each "
+                      "with its answer on Windows</summary>\n\n- [window](#window)"),
+            std::string::npos)
+      << text;
+  for (const char* id : {"window-transparencyxkz", "window-settransparencyxkz",
+                         "window-cleartransparencyxkz", "window-maketransparentxkz"}) {
+    std::string link = std::string("](#") + id + ")";
+    size_t at = text.find(link);
+    EXPECT_NE(at, std::string::npos) << id << " in:\n" << text;
+    EXPECT_EQ(text.find(link, at + 1), std::string::npos) << id << " twice in:\n" << text;
+  }
+  EXPECT_EQ(text.find("- [window]"), text.rfind("- [window]")) << text;
 }
 
 struct Answer {
