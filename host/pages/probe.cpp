@@ -215,7 +215,7 @@ class Answers {
       ProbedCall fresh(host_, owner, method);
       if (method.parsed.result != Type::None) answer = ValueText(host_, fresh.result());
       for (const std::string& message : fresh.messages()) text += "; shows \"" + message + "\"";
-      if (method.setter != nullptr && fresh.receiver() != nullptr && method.parsed.params.empty() &&
+      if (method.setter != nullptr && fresh.receiver() != nullptr &&
           method.parsed.result != Type::None)
         text += Assignment(owner, method, fresh.result());
     }

@@ -270,6 +270,10 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
       {"casement.dll",
        "- `WindowProxyIconFileXKZ as folderitem` (assignable): answers `Nil`; assigning changes "
        "nothing.\n"},
+      // ... also one that takes parameters: the setter gets the value alone
+      {"lattice.dll",
+       "- `Characters(pos as integer,len as integer) as string` (assignable): answers `\"\"`; "
+       "assigning changes nothing.\n"},
   };
   std::map<std::string, std::string> pages;
   for (const char* plugin :
