@@ -175,7 +175,7 @@ class PageWriter {
   bool Expand(const std::string& text, const std::string& where) {
     for (const std::string& line : SplitLines(text)) {
       if (!StartsWith(line, "{{")) {
-        out_ << PageLinks(line) << "\n";
+        out_ << PageLinks(line, stem_) << "\n";
         continue;
       }
       std::vector<std::string> words = Words(line.substr(2, line.find("}}") - 2));
@@ -380,7 +380,8 @@ class PageWriter {
 
   // "See also: A, B": each a member of this owner or another of the page, or
   // an owner, by name ("Rotate180XKZ", "`MirrorXKZ`", "Owner.Name"), or a
-  // link written out ("[`CFStringXKZ`](lattice.md#cfstringxkz)").
+  // link written out as it resolves from the descriptions
+  // ("[`CFStringXKZ`](../api/lattice.md#cfstringxkz)").
   bool SeeAlso(const Owner& owner, const std::string& list, const std::string& where,
                std::string* text) {
     std::string items;
@@ -394,7 +395,7 @@ class PageWriter {
       if (item.empty()) continue;
       std::string link;
       if (item[0] == '[') {
-        link = item;
+        link = PageLinks(item, stem_);
       } else {
         std::string name = item;
         if (name.size() > 2 && name.front() == '`' && name.back() == '`')

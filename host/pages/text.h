@@ -23,8 +23,9 @@ bool ReadSource(const std::string& path, std::string* text, std::string* error);
 // break a table row, so members are list items or headings, never cells.
 inline std::string Code(const std::string& text) { return "`" + text + "`"; }
 // A description's link targets "](../api/X" are "](X" on the page, which is
-// in that folder.
-std::string PageLinks(std::string line);
+// in that folder, and "](../api/PAGE.md#A", PAGE being the page's own stem,
+// is "](#A".
+std::string PageLinks(std::string line, const std::string& page);
 // The shortest text that reads back as the same double, with a decimal point
 // so that it reads as one: 1.0, 0.5, 1e+20.
 std::string DoubleText(double value);

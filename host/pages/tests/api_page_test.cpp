@@ -160,9 +160,11 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   std::string description = Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.",
                                      "### ClearTransparencyXKZ (Mac only)");
   description = Replaced(description, "Intro.",
-                         "Intro: ![a picture](../api/images/p.png), [a page](../api/a.md).");
+                         "Intro: ![a picture](../api/images/p.png), [a page](../api/a.md), "
+                         "[this page](../api/veil.md#window).");
   description = Replaced(description, "Level.",
-                         "- value: a level,\n  0 to 255\n- See also: TransparencyXKZ\n\n"
+                         "- value: a level,\n  0 to 255\n"
+                         "- See also: TransparencyXKZ, [another](../api/a.md#b)\n\n"
                          "Level. More.");
   folder.Write("veil.md", description);
   folder.Write("examples/veil/shown.bas", kExample);
@@ -173,7 +175,8 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   const char* const parts[] = {
       "# veil.dll\n\n[All API pages](README.md) · ",
       // links that resolve from the descriptions, as they resolve from the page
-      ("(../dialect.md)\n\nIntro: ![a picture](images/p.png), [a page](a.md).\n\n"
+      ("(../dialect.md)\n\nIntro: ![a picture](images/p.png), [a page](a.md), "
+       "[this page](#window).\n\n"
        "## <a id=\"quick-start\"></a>Quick start\n\n"),
       "registers 4 members of the host's `window` class;",
       "## <a id=\"versions\"></a>Versions\n\n- Plug-in version: 1.0.0",
@@ -190,7 +193,8 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
        "```\nPrint 1\n' Output:\n' 1\n```\n"),
       ("### <a id=\"window-settransparencyxkz\"></a>`SetTransparencyXKZ(value as integer) as "
        "boolean`\n\nLevel.\n\n- Parameter `value` (`integer`): a level, 0 to 255\n"
-       "- Result (`boolean`).\n\nMore.\n\nSee also: [`TransparencyXKZ`](#window-transparencyxkz).\n"),
+       "- Result (`boolean`).\n\nMore.\n\nSee also: [`TransparencyXKZ`](#window-transparencyxkz), "
+       "[another](a.md#b).\n"),
       "### <a id=\"window-maketransparentxkz\"></a>`MakeTransparentXKZ as boolean`\n\nLayered.\n",
       "Mac-only members, with what each answers on Windows:\n\n- <a id=\"window-cleartransparencyxkz\">"
       "</a>`ClearTransparencyXKZ`: does nothing.\n",
