@@ -53,7 +53,7 @@ std::string JsonValueText(const nlohmann::json& v) {
     }
     std::string text = v.at("text").get<std::string>(), escaped;
     for (char c : text) escaped += c == '|' ? std::string("\\|") : std::string(1, c);
-    return "\"" + escaped + "\"";
+    return QuotedCode(escaped);
   }
   if (v.is_object() && v.contains("class")) return "a " + Code(v["class"].get<std::string>());
   return v.dump();

@@ -204,6 +204,25 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   EXPECT_EQ(page.find("### `ClearTransparencyXKZ`"), std::string::npos) << page;
 }
 
+// A text answer is shown as a program writes it, in a code span, so that
+// the HTML keeps its spaces: two in a row, and around a backtick.
+TEST(ApiPage, CapturedTextsKeepEverySpace) {
+  SourceFolder folder("report-texts");
+  folder.Write("veil.md", Replaced(kVeil, "Intro.", "{{windows-reports reports.json}}"));
+  folder.Write("examples/veil/shown.bas", kExample);
+  folder.Write("reports.json", R"json({"versions": [{"mode": "win98", "report": {"results": [
+      {"owner": "M", "member": "S", "result": {"type": "string",
+       "value": {"text": "Windows 98  A  (Build 1)", "hex": "", "encoding": 1536}}},
+      {"owner": "M", "member": "T", "result": {"type": "string",
+       "value": {"text": "a ` b", "hex": "", "encoding": 1536}}}]}}]})json");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  EXPECT_NE(page.find("| `S` | `\"Windows 98  A  (Build 1)\"` |\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("| `T` | ``\"a ` b\"`` |\n"), std::string::npos) << page;
+}
+
 // Every owner of a DLL marked Mac-only, so that every member is listed with
 // what calling it answers.
 std::string AllMacOnly(const ref::Host& host, const std::string& plugin) {
