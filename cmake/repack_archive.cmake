@@ -16,10 +16,6 @@ endif()
 if(NOT epoch MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH is not a whole number of seconds: ${epoch}")
 endif()
-# string(TIMESTAMP) tells the time of SOURCE_DATE_EPOCH when it is set.
-set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S UTC" UTC)
-
 # The staged folder is the archive's one top folder.
 get_filename_component(parent "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
 get_filename_component(top "${CPACK_TEMPORARY_DIRECTORY}" NAME)
@@ -28,14 +24,20 @@ list(SORT entries)
 set(list_file "${parent}/${top}.entries")
 list(JOIN entries "\n" text)
 file(WRITE "${list_file}" "${text}\n")
+execute_process(COMMAND touch -h -d "@${epoch}" ${entries} WORKING_DIRECTORY "${parent}"
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "could not set the times of the staged files")
+endif()
+# zip, not CPack's own writer: that one also stores each file's access and
+# change times, which no one can fix. -X leaves every such extra field out,
+# so an entry holds only its time (in UTC) and its mode; -D leaves out
+# folder entries, which unpacking makes anyway.
 foreach(archive ${CPACK_PACKAGE_FILES})
   file(REMOVE "${archive}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-    ${CMAKE_COMMAND} -E tar cf "${archive}" --format=zip "--mtime=${mtime}"
-    "--files-from=${list_file}"
-    WORKING_DIRECTORY "${parent}" RESULT_VARIABLE failed)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -q -X -D "${archive}" -@
+    INPUT_FILE "${list_file}" WORKING_DIRECTORY "${parent}" RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "could not write ${archive} again")
+    message(FATAL_ERROR "could not write ${archive} again (zip ${failed})")
   endif()
-  message(STATUS "${archive}: entries sorted, each at ${mtime}")
 endforeach()

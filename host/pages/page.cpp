@@ -296,7 +296,13 @@ class PageWriter {
          << Code("Class_Method") << "). " << Code(plugin_) << " registers "
          << (shared == 0 ? std::string("no shared methods, so this changes nothing for it")
                          : std::to_string(shared) + (shared == 1 ? " shared method" : " shared methods"))
-         << ".\n\n";
+         << ".\n"
+         << "- What a program notices on an older host: "
+         << (shared == 0 ? "nothing. Every member is called, answers and takes assignments as on "
+                           "a newer host, the assignable ones included.\n\n"
+                         : "every member but the shared methods is called, answers and takes "
+                           "assignments as on a newer host; a shared method is called by its "
+                           "global name.\n\n");
   }
 
   // Every owner, and under it every member with its summary.

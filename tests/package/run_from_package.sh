@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the archive a user installs from (cpack), unpacks it into a scratch
 # folder and, from there, with nothing but the archive's files: checks that
-# every relative link of its Markdown pages finds its file, runs every
+# every entry carries the one time asked for, that every relative link of its Markdown pages finds its file, runs every
 # example program through the archive's plughost.exe and plug-ins, runs one
 # example with the command the pages give, and checks one DLL.
 # Usage: run_from_package.sh CPACK_CONFIG SCRATCH RUN_EXAMPLES PLUGIN... -- EMULATOR...
@@ -25,7 +25,12 @@ fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 
 rm -rf "$scratch"
 mkdir -p "$scratch/unpacked"
-if ! "${CPACK:-cpack}" --config "$config" -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1; then
+# The archive's entries carry one fixed time: SOURCE_DATE_EPOCH, when set.
+# ZIP keeps it as a time of day without zone, written and read here in UTC.
+epoch=315532800  # 1980-01-01 00:00:00 UTC
+export TZ=UTC
+if ! SOURCE_DATE_EPOCH=$epoch "${CPACK:-cpack}" --config "$config" -B "$scratch/cpack" \
+    >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log"
   echo "FAIL cpack"
   exit 1
@@ -37,6 +42,9 @@ tops=("$scratch"/unpacked/*)
 [ "${#tops[@]}" -eq 1 ] && [ -d "${tops[0]}" ] || { echo "FAIL the archive has no one top folder"; exit 1; }
 cd "${tops[0]}" || exit 1
 echo "unpacked $(basename "${archives[0]}") into $PWD"
+
+times=$(find . -type f -printf '%T@\n' | sed 's/\.0*$//' | sort -u)
+[ "$times" = "$epoch" ] || fail "the archive's entries carry the times ${times//$'\n'/ }, not $epoch alone"
 
 shipped=(plughost.exe README.md docs/install.md docs/dialect.md docs/plughost.md
          docs/api/README.md docs/html/index.html)

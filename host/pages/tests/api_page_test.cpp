@@ -150,7 +150,8 @@ TEST(ApiPage, CapturedReportsKeepEachAnswerInItsVersionsRow) {
   std::string page, error;
   ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
   EXPECT_NE(page.find("| `A` | 1 |\n"), std::string::npos) << page;
-  EXPECT_NE(page.find("| Windows version | `B` |\n|---|---|\n| win7 | - |\n| win10 | 2 |\n"),
+  EXPECT_NE(page.find("| Windows version Wine reported | `B` |\n|---|---|\n| win7 | - |\n"
+                      "| win10 | 2 |\n"),
             std::string::npos)
       << page;
 }
