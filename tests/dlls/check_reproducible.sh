@@ -17,7 +17,7 @@ word_at() { od -An -t u4 -j "$2" -N 4 "$1" | tr -d ' '; }
 folders=()
 for d in "$source_dir" "$build_dir"; do
   folders+=("$d")
-  resolved=$(cd "$d" && pwd -P) && [ "$resolved" != "$d" ] && folders+=("$resolved")
+  resolved=$(cd "$d" 2>/dev/null && pwd -P) && [ "$resolved" != "$d" ] && folders+=("$resolved")
 done
 
 for file in "$@"; do
@@ -34,8 +34,12 @@ for file in "$@"; do
   export_stamp=$(i686-w64-mingw32-objdump -p "$file" | awk '/^Time\/Date stamp/{print $NF}')
   [ -z "$export_stamp" ] || [ "$export_stamp" = 0 ] ||
     fail "$name" "export directory time stamp $export_stamp, not 0"
+  # A path is the folder where it starts a path, not the tail of another
+  # (/src inside the runtime's own .../winpthreads/src).
   for d in "${folders[@]}"; do
-    if grep -aqF "$d" "$file"; then fail "$name" "holds the build path $d"; fi
+    if grep -aqE "(^|[^A-Za-z0-9._/-])$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$d")(/|$)" "$file"; then
+      fail "$name" "holds the build path $d"
+    fi
   done
 done
 echo "checked $# PE files: $failures problem(s)"
