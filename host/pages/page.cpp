@@ -177,7 +177,7 @@ class PageWriter {
   bool Expand(const std::string& text, const std::string& where) {
     for (const std::string& line : SplitLines(text)) {
       if (!StartsWith(line, "{{")) {
-        out_ << PageLinks(line) << "\n";
+        out_ << PageLinks(line, stem_) << "\n";
         continue;
       }
       std::vector<std::string> words = Words(line.substr(2, line.find("}}") - 2));
@@ -298,7 +298,13 @@ class PageWriter {
          << Code("Class_Method") << "). " << Code(plugin_) << " registers "
          << (shared == 0 ? std::string("no shared methods, so this changes nothing for it")
                          : std::to_string(shared) + (shared == 1 ? " shared method" : " shared methods"))
-         << ".\n\n";
+         << ".\n"
+         << "- What a program notices on an older host: "
+         << (shared == 0 ? "nothing. Every member is called, answers and takes assignments as on "
+                           "a newer host, the assignable ones included.\n\n"
+                         : "every member but the shared methods is called, answers and takes "
+                           "assignments as on a newer host; a shared method is called by its "
+                           "global name.\n\n");
   }
 
   // Every owner, and under it every member with its summary: the members
@@ -405,7 +411,8 @@ class PageWriter {
 
   // "See also: A, B": each a member of this owner or another of the page, or
   // an owner, by name ("Rotate180XKZ", "`MirrorXKZ`", "Owner.Name"), or a
-  // link written out ("[`CFStringXKZ`](lattice.md#cfstringxkz)").
+  // link written out as it resolves from the descriptions
+  // ("[`CFStringXKZ`](../api/lattice.md#cfstringxkz)").
   bool SeeAlso(const Owner& owner, const std::string& list, const std::string& where,
                std::string* text) {
     std::string items;
@@ -419,7 +426,7 @@ class PageWriter {
       if (item.empty()) continue;
       std::string link;
       if (item[0] == '[') {
-        link = item;
+        link = PageLinks(item, stem_);
       } else {
         std::string name = item;
         if (name.size() > 2 && name.front() == '`' && name.back() == '`')

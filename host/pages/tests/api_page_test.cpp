@@ -150,7 +150,8 @@ TEST(ApiPage, CapturedReportsKeepEachAnswerInItsVersionsRow) {
   std::string page, error;
   ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
   EXPECT_NE(page.find("| `A` | 1 |\n"), std::string::npos) << page;
-  EXPECT_NE(page.find("| Windows version | `B` |\n|---|---|\n| win7 | - |\n| win10 | 2 |\n"),
+  EXPECT_NE(page.find("| Windows version Wine reported | `B` |\n|---|---|\n| win7 | - |\n"
+                      "| win10 | 2 |\n"),
             std::string::npos)
       << page;
 }
@@ -160,9 +161,11 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   std::string description = Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.",
                                      "### ClearTransparencyXKZ (Mac only)");
   description = Replaced(description, "Intro.",
-                         "Intro: ![a picture](../api/images/p.png), [a page](../api/a.md).");
+                         "Intro: ![a picture](../api/images/p.png), [a page](../api/a.md), "
+                         "[this page](../api/veil.md#window).");
   description = Replaced(description, "Level.",
-                         "- value: a level,\n  0 to 255\n- See also: TransparencyXKZ\n\n"
+                         "- value: a level,\n  0 to 255\n"
+                         "- See also: TransparencyXKZ, [another](../api/a.md#b)\n\n"
                          "Level. More.");
   folder.Write("veil.md", description);
   folder.Write("examples/veil/shown.bas", kExample);
@@ -173,7 +176,8 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   const char* const parts[] = {
       "# veil.dll\n\n[All API pages](README.md) · ",
       // links that resolve from the descriptions, as they resolve from the page
-      ("(../dialect.md)\n\nIntro: ![a picture](images/p.png), [a page](a.md).\n\n"
+      ("(../dialect.md)\n\nIntro: ![a picture](images/p.png), [a page](a.md), "
+       "[this page](#window).\n\n"
        "## <a id=\"quick-start\"></a>Quick start\n\n"),
       "registers 4 members of the host's `window` class;",
       "## <a id=\"versions\"></a>Versions\n\n- Plug-in version: 1.0.0",
@@ -194,7 +198,8 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
        "```\nPrint 1\n```\n\nOutput:\n\n```\n1\n```\n"),
       ("### <a id=\"window-settransparencyxkz\"></a>`SetTransparencyXKZ(value as integer) as "
        "boolean`\n\nLevel.\n\n- Parameter `value` (`integer`): a level, 0 to 255\n"
-       "- Result (`boolean`).\n\nMore.\n\nSee also: [`TransparencyXKZ`](#window-transparencyxkz).\n"),
+       "- Result (`boolean`).\n\nMore.\n\nSee also: [`TransparencyXKZ`](#window-transparencyxkz), "
+       "[another](a.md#b).\n"),
       "### <a id=\"window-maketransparentxkz\"></a>`MakeTransparentXKZ as boolean`\n\nLayered.\n",
       "Mac-only members, with what each answers on Windows:\n\n- <a id=\"window-cleartransparencyxkz\">"
       "</a>`ClearTransparencyXKZ`: does nothing.\n",
@@ -221,6 +226,25 @@ TEST(ApiPage, ShowsAnExamplesOutputApartFromItsProgram) {
                       "Print \"c\"\n```\n\nOutput:\n\n```\na\n\nb\n\nc\n```\n"),
             std::string::npos)
       << page;
+}
+
+// A text answer is shown as a program writes it, in a code span, so that
+// the HTML keeps its spaces: two in a row, and around a backtick.
+TEST(ApiPage, CapturedTextsKeepEverySpace) {
+  SourceFolder folder("report-texts");
+  folder.Write("veil.md", Replaced(kVeil, "Intro.", "{{windows-reports reports.json}}"));
+  folder.Write("examples/veil/shown.bas", kExample);
+  folder.Write("reports.json", R"json({"versions": [{"mode": "win98", "report": {"results": [
+      {"owner": "M", "member": "S", "result": {"type": "string",
+       "value": {"text": "Windows 98  A  (Build 1)", "hex": "", "encoding": 1536}}},
+      {"owner": "M", "member": "T", "result": {"type": "string",
+       "value": {"text": "a ` b", "hex": "", "encoding": 1536}}}]}}]})json");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  EXPECT_NE(page.find("| `S` | `\"Windows 98  A  (Build 1)\"` |\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("| `T` | ``\"a ` b\"`` |\n"), std::string::npos) << page;
 }
 
 // Every owner of a DLL marked Mac-only, so that every member is listed with
@@ -320,6 +344,10 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
       {"casement.dll",
        "- `WindowProxyIconFileXKZ as folderitem` (assignable): answers `Nil`; assigning changes "
        "nothing.\n"},
+      // ... also one that takes parameters: the setter gets the value alone
+      {"lattice.dll",
+       "- `Characters(pos as integer,len as integer) as string` (assignable): answers `\"\"`; "
+       "assigning changes nothing.\n"},
   };
   std::map<std::string, std::string> pages;
   for (const char* plugin :
