@@ -606,8 +606,8 @@ Outcome Run(const std::wstring& commandLine, const std::wstring& folder, long ru
   } else {
     // The peak is read while the process runs: an ended one may have none.
     DWORD waited = 0;
-    for (;; waited += 50) {
-      DWORD r = WaitForSingleObject(pi.hProcess, 50);
+    for (;; waited += 10) {
+      DWORD r = WaitForSingleObject(pi.hProcess, 10);
       o.peakBytes = std::max(o.peakBytes, PeakPrivateBytes(pi.hProcess));
       if (r != WAIT_TIMEOUT) break;
       if (waited >= 120000) {
@@ -685,6 +685,17 @@ bool WriteFileText(const std::wstring& path, const std::string& text) {
   return ok;
 }
 
+// Writes the program into the folder as `name` and runs it; a program that
+// cannot be written ends the whole run, with exit 2.
+Outcome RunText(const std::wstring& commandLine, const std::wstring& folder, const wchar_t* name,
+                const std::string& text, long run) {
+  if (!WriteFileText(folder + L"\\" + name, text)) {
+    std::fprintf(stderr, "run_fuzz: cannot write the program into the scratch folder\n");
+    std::exit(2);
+  }
+  return Run(commandLine, folder, run);
+}
+
 // Whether two runs of one program must agree: both ended as the program
 // decides, not by its time or its memory running out.
 bool Decided(const std::string& cls) { return cls == "ran" || cls == "bad program" || cls == "refused"; }
@@ -712,9 +723,13 @@ const Loop kLoops[] = {
      "d = d + i * 0.5\n  If d < 0 Then Print d", 60000, false},
 };
 
+// After the loop, a tenth of a second or so of counting that allocates
+// nothing, so that the peak the loop reached is seen before the process ends.
 std::string LoopProgram(const Loop& loop, long iterations) {
   return std::string(loop.setup) + "\nFor i As Integer = 1 To " + std::to_string(iterations) +
-         "\n  " + loop.body + "\nNext\nPrint \"done\"\n";
+         "\n  " + loop.body +
+         "\nNext\nDim k As Integer\nFor j As Integer = 1 To 200000\n  k = k + 1\nNext\n"
+         "Print \"done\"\n";
 }
 
 }  // namespace
@@ -769,11 +784,7 @@ int main(int argc, char** argv) {
       Outcome runs[2];
       for (int k = 0; k < 2; ++k) {
         const long iterations = loop.iterations * (k == 0 ? 1 : 8);
-        if (!WriteFileText(folder + L"\\loop.bas", LoopProgram(loop, iterations))) {
-          std::fprintf(stderr, "run_fuzz: cannot write the program into %s\n", scratch.c_str());
-          return 2;
-        }
-        runs[k] = Run(loopCommand, folder, k);
+        runs[k] = RunText(loopCommand, folder, L"loop.bas", LoopProgram(loop, iterations), k);
       }
       const double grownKiB =
           (static_cast<double>(runs[1].peakBytes) - static_cast<double>(runs[0].peakBytes)) / 1024;
@@ -811,11 +822,7 @@ int main(int argc, char** argv) {
       program = Mutated(program, random);
       ++mutated;
     }
-    if (!WriteFileText(folder + L"\\p.bas", program)) {
-      std::fprintf(stderr, "run_fuzz: cannot write the program into %s\n", scratch.c_str());
-      return 2;
-    }
-    Outcome o = Run(command, folder, i);
+    Outcome o = RunText(command, folder, L"p.bas", program, i);
     std::string cls = Sort(o, "p.bas");
     if (verbose) std::printf("%ld %s: %.300s", i, cls.c_str(), o.err.empty() ? "\n" : o.err.c_str());
     if (cls.empty()) {
@@ -831,11 +838,7 @@ int main(int argc, char** argv) {
     if (!Decided(cls) || !endsRandom.Percent(25)) continue;
     std::string style;
     const std::string ended = Ended(program, endsRandom, &style);
-    if (!WriteFileText(folder + L"\\p.bas", ended)) {
-      std::fprintf(stderr, "run_fuzz: cannot write the program into %s\n", scratch.c_str());
-      return 2;
-    }
-    Outcome again = Run(command, folder, i);
+    Outcome again = RunText(command, folder, L"p.bas", ended, i);
     const std::string againCls = Sort(again, "p.bas");
     const bool differs = Decided(againCls) && (again.exit != o.exit || again.err != o.err ||
                                                Masked(again.out) != Masked(o.out));
