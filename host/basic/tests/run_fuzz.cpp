@@ -473,7 +473,8 @@ std::string Mutated(std::string program, Random& random) {
   static const std::vector<std::string> tokens = {
       "(", ")", ",", ".", "=", "+", "-", "&", "\"", "\n", " If ", " Then ", " End ", " Next ",
       " Wend ", " Dim ", " As ", " New ", " Nil ", " Not ", " Print ", "byref", "1e999",
-      "99999999999", "&h", "&c", "'", "//", "\xC3", "\t", "Step 0", " Is ", " Mod "};
+      "99999999999", "&h", "&c", "'", "//", "\xC3", "\t", "Step 0", " Is ", " Mod ",
+      "\r", "\r\n"};
   int n = 1 + static_cast<int>(random.Below(3));
   for (int k = 0; k < n; ++k) {
     std::vector<std::string> lines = Lines(program);
