@@ -68,7 +68,6 @@ bool Write(void** entry, void* value) {
   if (!VirtualProtect(entry, sizeof *entry, PAGE_READWRITE, &was)) return false;
   *entry = value;
   VirtualProtect(entry, sizeof *entry, was, &was);
-  FlushInstructionCache(GetCurrentProcess(), entry, sizeof *entry);
   return true;
 }
 
