@@ -80,8 +80,8 @@ class Supervisor {
         }
         for (const std::string& line : w.other) std::cerr << ref::Escaped(line) << "\n";
         if (w.other.empty())
-          std::cerr << "plughost: the check of " << plugin_ << " ended with exit status "
-                    << w.exitCode << "\n";
+          ReportLine("the check of " + plugin_ + " ended with exit status " +
+                     std::to_string(w.exitCode));
         throw Failure{w.exitCode == 0 ? kExitPlugin : static_cast<int>(w.exitCode)};
       }
       totals_.findings.push_back(Finding{w.pass, w.where, w.call + ": " + WatchText(w)});

@@ -1,9 +1,13 @@
 // What the tests that drive plughost as a process share: a seeded random
 // source that gives the same cases with any compiler and library, and a run
-// of a command line with its standard output and error caught.
+// of a command line with its standard output and error caught and its peak
+// private bytes read while it runs (link psapi).
 #pragma once
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +39,14 @@ struct Outcome {
   DWORD exit = 0;
   bool hung = false;
   std::string out, err;
+  SIZE_T peakBytes = 0;  // the most private bytes the process had, as far as was seen
 };
+
+inline SIZE_T PeakPrivateBytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.PeakPagefileUsage : 0;
+}
 
 inline std::string ReadAll(const std::wstring& path) {
   std::string text;
@@ -76,10 +87,18 @@ inline Outcome Run(const std::wstring& commandLine, const std::wstring& folder, 
     o.hung = true;
     o.err = "cannot start plughost (" + ref::WindowsReason(GetLastError()) + ")";
   } else {
-    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_TIMEOUT) {
-      o.hung = true;
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 10000);
+    // The peak is read while the process runs: an ended one may have none.
+    DWORD waited = 0;
+    for (;; waited += 10) {
+      DWORD r = WaitForSingleObject(pi.hProcess, 10);
+      o.peakBytes = std::max(o.peakBytes, PeakPrivateBytes(pi.hProcess));
+      if (r != WAIT_TIMEOUT) break;
+      if (waited >= 120000) {
+        o.hung = true;
+        TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, 10000);
+        break;
+      }
     }
     GetExitCodeProcess(pi.hProcess, &o.exit);
     CloseHandle(pi.hThread);
