@@ -166,6 +166,7 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, HostObject rec
   for (size_t i = 0; i < args.size(); ++i)
     if (decl.params[i].byref)
       args[i].value = LoadValue(decl.params[i].type, args[i].cell ? args[i].cell : &variables[i]);
+  EndIfStarved();
   return result;
 }
 

@@ -97,29 +97,61 @@ HostString Do_REALpathFromFolderItem(HostFolderItem item) {
 }
 void Do_REALenterMovies() {}
 
-// No exception may unwind into the plug-in's frames: an entry that runs out
-// of memory answers as one that failed (nil, false, 0, nothing done).
-#define HOST_ENTRY(result, name, params, args, neutral)        \
-  result Entry_##name params {                                 \
-    Host::Impl* h = CurrentImpl();                             \
-    if (h == nullptr || !h->Enter(#name)) return neutral;      \
-    try {                                                      \
-      return Do_##name args;                                   \
-    } catch (const std::bad_alloc&) {                          \
-      return neutral;                                          \
-    } catch (const std::length_error&) {                       \
-      return neutral;                                          \
-    }                                                          \
+// No exception may unwind into the plug-in's frames, so the gate and the work
+// both run inside the guard. An entry that runs out of memory answers as one
+// that failed (nil, false, 0); one with no result to answer that with has
+// lost work, and the host says so once plug-in code has returned to it
+// (EndIfStarved). Any other exception is a fault of the host's own, noted.
+struct EntryFrame {
+  explicit EntryFrame(Host::Impl& h) : h(h) { ++h.entryDepth; }
+  ~EntryFrame() { --h.entryDepth; }
+  Host::Impl& h;
+};
+
+void Broken(Host::Impl& h, const char* entry, const std::exception* e) {
+  try {
+    h.Error(std::string(entry) + " failed inside the host: " + (e ? e->what() : "unknown exception"));
+  } catch (...) {
+    h.starved = true;
   }
-#define HOST_VOID_ENTRY(name, params, args)                    \
-  void Entry_##name params {                                   \
-    Host::Impl* h = CurrentImpl();                             \
-    if (h == nullptr || !h->Enter(#name)) return;              \
-    try {                                                      \
-      Do_##name args;                                          \
-    } catch (const std::bad_alloc&) {                          \
-    } catch (const std::length_error&) {                       \
-    }                                                          \
+}
+
+// Runs the whole of an entry, whatever it throws. answers: the entry has a
+// failure value to answer when memory runs out.
+template <class Work>
+void Guarded(Host::Impl& h, const char* entry, bool answers, Work&& work) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    if (!answers) h.starved = true;
+  } catch (const std::length_error&) {
+    if (!answers) h.starved = true;
+  } catch (const std::exception& e) {
+    Broken(h, entry, &e);
+  } catch (...) {
+    Broken(h, entry, nullptr);
+  }
+}
+
+#define HOST_ENTRY(result, name, params, args, neutral)                                   \
+  result Entry_##name params {                                                            \
+    Host::Impl* h = CurrentImpl();                                                        \
+    if (h == nullptr) return neutral;                                                     \
+    EntryFrame frame(*h);                                                                 \
+    result answer = neutral;                                                              \
+    Guarded(*h, #name, true, [&] {                                                        \
+      if (h->Enter(kEntry_##name)) answer = Do_##name args;                               \
+    });                                                                                   \
+    return answer;                                                                        \
+  }
+#define HOST_VOID_ENTRY(name, params, args)                                               \
+  void Entry_##name params {                                                              \
+    Host::Impl* h = CurrentImpl();                                                        \
+    if (h == nullptr) return;                                                             \
+    EntryFrame frame(*h);                                                                 \
+    Guarded(*h, #name, false, [&] {                                                       \
+      if (h->Enter(kEntry_##name)) Do_##name args;                                        \
+    });                                                                                   \
   }
 #include "frame/host_entries.def"
 #undef HOST_ENTRY
@@ -140,12 +172,33 @@ const EntryAddress kEntries[] = {
 
 }  // namespace
 
+const char* EntryName(EntryId id) { return kEntries[id].name; }
+
+bool FindEntry(const char* name, EntryId* id) {
+  if (name == nullptr) return false;
+  for (size_t i = 0; i < kEntryCount; ++i)
+    if (std::strcmp(kEntries[i].name, name) == 0) {
+      *id = static_cast<EntryId>(i);
+      return true;
+    }
+  return false;
+}
+
 void* ResolveEntry(const char* name) {
   Host::Impl* h = CurrentImpl();
-  if (name == nullptr || h == nullptr || h->withheld.count(name)) return nullptr;
-  for (const EntryAddress& e : kEntries)
-    if (std::strcmp(e.name, name) == 0) return e.address;
-  return nullptr;
+  EntryId id;
+  if (h == nullptr || !FindEntry(name, &id) || h->withheld[id]) return nullptr;
+  return kEntries[id].address;
+}
+
+// The graphics object's DrawPicture, as the plug-ins are handed it: guarded
+// as the entries are.
+void DrawPictureEntry(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int32_t dw,
+                      int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+  Host::Impl* h = CurrentImpl();
+  if (h == nullptr) return;
+  EntryFrame frame(*h);
+  Guarded(*h, "DrawPicture", false, [&] { DrawPicture(graphics, p, x, y, dw, dh, sx, sy, sw, sh); });
 }
 
 }  // namespace ref

@@ -88,9 +88,14 @@ class Host {
   void SetVersion(double version);
   double Version() const;
   void SetDebugMode(bool on);
-  const std::vector<std::string>& CallLog() const;
+  // The entry calls made while each REALPluginMain ran, in order, by name
+  // (at most 1,048,576 of one load; more is a host error). Calls made
+  // at other times are only counted: the host keeps nothing per call.
+  std::vector<std::string> CallLog() const;
+  size_t CallLogSize() const;
+  // Forgets the log and every count.
   void ClearCallLog();
-  int CallCount(const std::string& entry) const;
+  int CallCount(const std::string& entry) const;  // calls since the last ClearCallLog
   std::optional<int32_t> InterfaceVersion() const;  // last RegisterPluginVersion
   const std::vector<std::string>& Messages() const;  // texts shown by RuntimeMsgBox
   void ClearMessages();

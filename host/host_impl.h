@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <set>
@@ -64,15 +65,45 @@ struct StringRecord {
 };
 static_assert(sizeof(StringRecord) == 16, "string record words");
 
+// Every host entry by number, in the order of frame/host_entries.def.
+enum EntryId : uint8_t {
+#define HOST_ENTRY(result, name, params, args, neutral) kEntry_##name,
+#define HOST_VOID_ENTRY(name, params, args) kEntry_##name,
+#include "frame/host_entries.def"
+#undef HOST_ENTRY
+#undef HOST_VOID_ENTRY
+  kEntryCount
+};
+const char* EntryName(EntryId id);
+// The entry of that exact name; false for a name the host has no entry for.
+bool FindEntry(const char* name, EntryId* id);
+
+// What the host keeps of a run is bounded by these, not by the run's length:
+// the calls logged while one REALPluginMain runs, and the misuse noted
+// between two ClearErrors.
+constexpr size_t kLoggedCallLimit = 1 << 20;
+constexpr size_t kErrorLimit = 1000;
+
 struct Host::Impl {
   HostOptions options;
-  std::set<std::string> withheld;
-  std::map<std::string, std::vector<int>> faults;  // countdowns per entry
-  std::vector<std::string> callLog;
-  std::map<std::string, int> callCounts;
+  // Per entry: answered 0 by the resolver, and the countdowns to its failing calls.
+  std::array<bool, kEntryCount> withheld{};
+  std::array<std::vector<int>, kEntryCount> faults;
+  // Calls per entry since the last ClearCallLog, and the calls made while a
+  // REALPluginMain runs, in order: no other call is logged one by one.
+  std::array<uint64_t, kEntryCount> callCounts{};
+  std::vector<EntryId> callLog;
+  size_t logStart = 0;  // where the running REALPluginMain's calls begin
+  bool inPluginMain = false;
+  size_t unloggedCalls = 0;  // calls of this REALPluginMain past kLoggedCallLimit
+  // Host entries running on the stack, and whether one of them ran out of
+  // memory with no failure value to answer (entries.cpp).
+  int entryDepth = 0;
+  bool starved = false;
   std::optional<int32_t> interfaceVersion;
   std::vector<std::string> messages;
   std::vector<std::string> errors;
+  size_t droppedErrors = 0;  // noted past kErrorLimit
   std::string loadError;  // first malformed record of the current Load
   int recordsThisLoad = 0;  // registration records the current Load was handed
   std::vector<Host::Refusal> refusals;  // every malformed one
@@ -94,10 +125,16 @@ struct Host::Impl {
   void* application = nullptr;
   int orphanLocks = 0;  // description locks still open when their picture went away
 
-  // Entry gate (host_life.cpp): logs the call; false when the entry is
-  // withheld or meant to fail on this call.
-  bool Enter(const char* entry);
-  void Error(const std::string& message) { errors.push_back(message); }
+  // Entry gate (host_life.cpp): counts the call, logs it while a
+  // REALPluginMain runs; false when the entry is withheld or meant to fail on
+  // this call. Allocates only for the log, so an entry's guard covers it.
+  bool Enter(EntryId entry);
+  // Notes a misuse; past kErrorLimit only counted, and said once.
+  void Error(const std::string& message);
+  // Back in the host's own frames after plug-in code returned: an entry that
+  // ran out of memory with nothing to answer has lost work, and the host's
+  // caller hears of it as the host's own std::bad_alloc.
+  void EndIfStarved();
 
   // Registration (registration.cpp; entries.cpp calls these).
   void RegisterClass(ClassDefinition* record, RegistrationKind kind);
@@ -184,6 +221,10 @@ const Registration* PropertyOwner(const Host::Impl& h, const std::string& classN
 extern const char kDrawPicture[];
 void DrawPicture(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int32_t dw,
                  int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+// DrawPicture inside the guard the entries have (entries.cpp): what
+// REALLoadObjectMethod hands out.
+void DrawPictureEntry(HostGraphics graphics, HostPicture p, int32_t x, int32_t y, int32_t dw,
+                      int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
 
 // Text conversion between the encoding codes the host knows (strings.cpp);
 // false when the bytes are not valid text of the source encoding or a code is

@@ -1,8 +1,10 @@
 // The reference host's life: making and ending a host, loading plug-ins, the
 // gate every entry call passes, and what the host notes along the way.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "host/files.h"
@@ -21,18 +23,36 @@ Host::Impl* CurrentImpl() { return g_current ? g_current->impl_.get() : nullptr;
 // ---------------------------------------------------------------------------
 // Entry gate
 
-bool Host::Impl::Enter(const char* entry) {
-  callLog.push_back(entry);
+bool Host::Impl::Enter(EntryId entry) {
   ++callCounts[entry];
-  bool fail = withheld.count(entry) != 0;
-  auto it = faults.find(entry);
-  if (it != faults.end()) {
-    for (int& left : it->second)
-      if (--left == 0) fail = true;
-    it->second.erase(std::remove(it->second.begin(), it->second.end(), 0), it->second.end());
+  if (inPluginMain) {
+    if (callLog.size() - logStart < kLoggedCallLimit) callLog.push_back(entry);
+    else ++unloggedCalls;
   }
-  if (fail && std::strcmp(entry, "REALGetRBVersion") == 0) answeredVersion = 0.0;
+  bool fail = withheld[entry];
+  std::vector<int>& countdowns = faults[entry];
+  if (!countdowns.empty()) {
+    for (int& left : countdowns)
+      if (--left == 0) fail = true;
+    countdowns.erase(std::remove(countdowns.begin(), countdowns.end(), 0), countdowns.end());
+  }
+  if (fail && entry == kEntry_REALGetRBVersion) answeredVersion = 0.0;
   return !fail;
+}
+
+void Host::Impl::Error(const std::string& message) {
+  if (errors.size() < kErrorLimit) {
+    errors.push_back(message);
+  } else if (droppedErrors++ == 0) {
+    errors.push_back("more misuse than the host keeps (" + std::to_string(kErrorLimit) +
+                     " notes): the rest is not noted");
+  }
+}
+
+void Host::Impl::EndIfStarved() {
+  if (!starved || entryDepth != 0) return;
+  starved = false;
+  throw std::bad_alloc();
 }
 
 // ---------------------------------------------------------------------------
@@ -40,7 +60,7 @@ bool Host::Impl::Enter(const char* entry) {
 
 Host::Host(const HostOptions& options) : impl_(new Impl) {
   impl_->options = options;
-  for (const std::string& e : options.without) impl_->withheld.insert(e);
+  for (const std::string& e : options.without) Withhold(e);
   g_current = this;
 }
 
@@ -91,31 +111,60 @@ bool Host::Load(const std::string& path, std::string* error) {
   h.loadError.clear();
   h.recordsThisLoad = 0;
   h.refusals.clear();
-  h.answeredVersion = h.withheld.count("REALGetRBVersion") ? 0.0 : h.options.version;
-  PluginCode watched(reinterpret_cast<const void*>(main), "REALPluginMain");
-  main(&ResolveEntry);
+  h.answeredVersion = h.withheld[kEntry_REALGetRBVersion] ? 0.0 : h.options.version;
+  h.logStart = h.callLog.size();
+  h.unloggedCalls = 0;
+  h.inPluginMain = true;
+  {
+    PluginCode watched(reinterpret_cast<const void*>(main), "REALPluginMain");
+    main(&ResolveEntry);
+  }
+  h.inPluginMain = false;
+  if (h.unloggedCalls != 0)
+    h.Error("REALPluginMain made " + std::to_string(h.unloggedCalls) +
+            " more host calls than the call log keeps (" + std::to_string(kLoggedCallLimit) + ")");
+  h.EndIfStarved();
   if (!h.loadError.empty()) return fail(name + ": " + h.loadError);
   return true;
 }
 
 void* Host::Resolve(const char* entryName) { return ResolveEntry(entryName); }
-void Host::Withhold(const std::string& entry) { impl_->withheld.insert(entry); }
-void Host::Provide(const std::string& entry) { impl_->withheld.erase(entry); }
-void Host::FailOn(const std::string& entry, int nth) {
-  if (nth > 0) impl_->faults[entry].push_back(nth);
+// A name the host has no entry for is answered 0 and never called anyway.
+void Host::Withhold(const std::string& entry) {
+  EntryId id;
+  if (FindEntry(entry.c_str(), &id)) impl_->withheld[id] = true;
 }
-void Host::ClearFaults() { impl_->faults.clear(); }
+void Host::Provide(const std::string& entry) {
+  EntryId id;
+  if (FindEntry(entry.c_str(), &id)) impl_->withheld[id] = false;
+}
+void Host::FailOn(const std::string& entry, int nth) {
+  EntryId id;
+  if (nth > 0 && FindEntry(entry.c_str(), &id)) impl_->faults[id].push_back(nth);
+}
+void Host::ClearFaults() {
+  for (std::vector<int>& countdowns : impl_->faults) countdowns.clear();
+}
 void Host::SetVersion(double version) { impl_->options.version = version; }
 double Host::Version() const { return impl_->options.version; }
 void Host::SetDebugMode(bool on) { impl_->options.debugMode = on; }
-const std::vector<std::string>& Host::CallLog() const { return impl_->callLog; }
+std::vector<std::string> Host::CallLog() const {
+  std::vector<std::string> log;
+  log.reserve(impl_->callLog.size());
+  for (EntryId id : impl_->callLog) log.push_back(EntryName(id));
+  return log;
+}
 void Host::ClearCallLog() {
   impl_->callLog.clear();
-  impl_->callCounts.clear();
+  impl_->logStart = 0;
+  impl_->callCounts.fill(0);
 }
+size_t Host::CallLogSize() const { return impl_->callLog.size(); }
 int Host::CallCount(const std::string& entry) const {
-  auto it = impl_->callCounts.find(entry);
-  return it == impl_->callCounts.end() ? 0 : it->second;
+  EntryId id;
+  if (!FindEntry(entry.c_str(), &id)) return 0;
+  uint64_t n = impl_->callCounts[id];
+  return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 std::optional<int32_t> Host::InterfaceVersion() const { return impl_->interfaceVersion; }
 const std::vector<std::string>& Host::Messages() const { return impl_->messages; }
@@ -125,7 +174,10 @@ void Host::SetPathServiceAvailable(bool on) {
   else Withhold("REALpathFromFolderItem");
 }
 const std::vector<std::string>& Host::Errors() const { return impl_->errors; }
-void Host::ClearErrors() { impl_->errors.clear(); }
+void Host::ClearErrors() {
+  impl_->errors.clear();
+  impl_->droppedErrors = 0;
+}
 int Host::Loads() const { return impl_->loads; }
 const std::vector<Host::Refusal>& Host::Refusals() const { return impl_->refusals; }
 

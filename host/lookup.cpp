@@ -118,8 +118,9 @@ void* Host::Impl::LoadObjectMethod(HostObject object, const char* declaration) {
     return nullptr;
   }
   if (info->kind == ObjectKind::Graphics)
-    return std::strcmp(declaration, kDrawPicture) == 0 ? reinterpret_cast<void*>(&DrawPicture)
-                                                       : nullptr;
+    return std::strcmp(declaration, kDrawPicture) == 0
+               ? reinterpret_cast<void*>(&DrawPictureEntry)
+               : nullptr;
   if (info->kind == ObjectKind::Instance) {
     for (ClassInfo* c = info->cls; c; c = c->super)
       for (const MethodRecord& m : registrations[c->registration].methods)

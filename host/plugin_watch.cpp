@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "host/escape.h"
+
 namespace ref {
 namespace {
 
@@ -36,8 +38,11 @@ Watch* g_watch = nullptr;
 // where the heap may be what broke.
 class Line {
  public:
+  // Names and declarations come from the plug-in: written escaped.
   void Add(const char* text) {
-    while (*text != 0 && n_ < kRoom) buf_[n_++] = *text++;
+    WriteEscaped(text, [this](const char* bytes, size_t count) {
+      for (size_t i = 0; i < count && n_ < kRoom; ++i) buf_[n_++] = bytes[i];
+    });
   }
   void Format(const char* format, ...) {
     va_list args;

@@ -131,8 +131,8 @@ class Interpreter final : public Runtime {
   // Texts the plug-ins showed since the last line, where a user would see
   // the boxes: before the next line of the program's own.
   void Flush() {
-    const std::vector<std::string>& shown = host_.Messages();
-    for (; shown_ < shown.size(); ++shown_) out_ << "MsgBox: " << shown[shown_] << '\n';
+    for (const std::string& text : host_.Messages()) out_ << "MsgBox: " << text << '\n';
+    host_.ClearMessages();  // a long run shows many
   }
 
   // ---- what the interpreter's own functions are given
@@ -164,6 +164,7 @@ class Interpreter final : public Runtime {
       Tick(*s);
       try {
         Statement(*s);
+        Flush();  // what the statement showed, before a long loop piles it up
       } catch (const std::bad_alloc&) {
         throw OutOfMemory{s->pos, "run this statement"};
       } catch (const std::length_error&) {
@@ -505,7 +506,6 @@ class Interpreter final : public Runtime {
   std::vector<Value> slots_;
   std::vector<uint64_t> cells_;  // each variable's cell while a member has it byref
   std::vector<Value> temps_;  // references the current statement owns
-  size_t shown_ = 0;          // message-box texts written so far
 };
 
 }  // namespace

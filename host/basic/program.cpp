@@ -3,17 +3,17 @@
 #include <ostream>
 
 #include "host/basic/syntax.h"
+#include "host/escape.h"
 
 namespace ref::basic {
 
 int RunProgram(Host& host, const std::string& name, const std::string& text, std::ostream& out,
                std::ostream& err, double seconds) {
-  // One line, whatever the message quotes (a string of the program's may
-  // hold a line break).
-  auto report = [&](Pos pos, std::string message) {
-    for (char& c : message)
-      if (c == '\n' || c == '\r') c = ' ';
-    err << name << ':' << pos.line << ':' << pos.column << ": " << message << '\n';
+  // One line, whatever the message quotes: a string of the program's may
+  // hold a line break or any other byte, which is written escaped.
+  auto report = [&](Pos pos, const std::string& message) {
+    err << Escaped(name) << ':' << pos.line << ':' << pos.column << ": " << Escaped(message)
+        << '\n';
   };
   // A byte-order mark is not part of the first line.
   const std::string source = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "host/escape.h"
 #include "host/plughost/check.h"
 
 namespace plughost {
@@ -23,7 +24,7 @@ void Line(std::initializer_list<std::string> fields) {
   std::string line;
   for (const std::string& f : fields) {
     if (!line.empty()) line += '\t';
-    for (char c : f) line += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+    line += ref::Escaped(f);  // no tab or line break is left to split the fields
   }
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stdout);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/escape.h"
 #include "host/plughost/check.h"
 #include "host/plughost/options.h"
 
@@ -77,10 +78,10 @@ class Supervisor {
           totals_.findings.push_back(Finding{Pass::Records, "REALPluginMain", WatchText(w)});
           break;
         }
-        for (const std::string& line : w.other) std::cerr << line << "\n";
+        for (const std::string& line : w.other) std::cerr << ref::Escaped(line) << "\n";
         if (w.other.empty())
-          std::cerr << "plughost: the check of " << plugin_ << " ended with exit status "
-                    << w.exitCode << "\n";
+          ReportLine("the check of " + plugin_ + " ended with exit status " +
+                     std::to_string(w.exitCode));
         throw Failure{w.exitCode == 0 ? kExitPlugin : static_cast<int>(w.exitCode)};
       }
       totals_.findings.push_back(Finding{w.pass, w.where, w.call + ": " + WatchText(w)});
@@ -235,7 +236,8 @@ void PrintTotals(const Totals& t, const std::string& plugin, bool json) {
     return;
   }
   std::string out;
-  for (const Finding& f : t.findings) out += plugin + ": " + f.where + ": " + f.finding + "\n";
+  for (const Finding& f : t.findings)
+    out += ref::Escaped(plugin + ": " + f.where + ": " + f.finding) + "\n";
   out += "check: " + std::to_string(t.records) + " records, " + std::to_string(t.members) +
          " members, " + std::to_string(t.calls) + " calls, " + std::to_string(t.failurePoints) +
          " failure points, " + std::to_string(t.findings.size()) + " findings\n";

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "host/escape.h"
 #include "host/files.h"
 #include "host/plughost/options.h"
 #include "host/plugin_watch.h"
@@ -16,11 +17,10 @@ const Step* g_step = nullptr;
 }  // namespace
 
 void ReportLine(const std::string& message) {
-  std::string line = "plughost: " + message;
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  line += '\n';
+  std::string_view text = message;
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r'))
+    text.remove_suffix(1);
+  std::string line = "plughost: " + ref::Escaped(text) + '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
@@ -73,7 +73,7 @@ StartedHost StartHost(const PluginArgs& args, bool keepRefused) {
   std::string error;
   for (const std::string& other : args.setup.preload)
     if (!started.host->Load(other, &error)) Fail(error, kExitLoad);
-  started.firstCall = started.host->CallLog().size();
+  started.firstCall = started.host->CallLogSize();
   started.firstError = started.host->Errors().size();
   if (!started.host->Load(pluginPath, &error) &&
       !(keepRefused && !started.host->Refusals().empty()))
@@ -121,7 +121,7 @@ void PrintText(const std::string& text) {
 }
 
 void ReportHostErrors(const ref::Host& host) {
-  for (const std::string& e : host.Errors()) std::cerr << "plughost: host noticed: " << e << "\n";
+  for (const std::string& e : host.Errors()) ReportLine("host noticed: " + e);
 }
 
 // Written without allocating: memory has just run out.
@@ -129,7 +129,9 @@ int ReportOutOfMemory() {
   std::fputs("plughost: not enough memory", stderr);
   if (const std::string* step = Step::Current()) {
     std::fputs(" to ", stderr);
-    std::fwrite(step->data(), 1, step->size(), stderr);
+    ref::WriteEscaped(*step, [](const char* bytes, size_t count) {
+      std::fwrite(bytes, 1, count, stderr);
+    });
   }
   std::fputs("\n", stderr);
   std::fflush(stderr);

@@ -70,7 +70,8 @@ StartedHost StartHost(const PluginArgs& args, bool keepRefused = false);
 // that main catches, so the host and everything else unwinds first).
 [[noreturn]] void Fail(const std::string& message, int code = kExitUsage);
 // The one error writer: "plughost: MESSAGE" as one line on stderr, whatever
-// the message held (a path may hold a line break).
+// the message held: what it quotes from outside (a path, a file's bytes, a
+// plug-in's text) is written escaped (ref::Escaped), line breaks included.
 void ReportLine(const std::string& message);
 // "plughost: not enough memory to <the current Step>", written without
 // allocating; answers kExitResources.

@@ -319,6 +319,45 @@ TEST_F(HostModel, AnEntryOutOfMemoryAnswersNil) {
   EXPECT_EQ(host->Live(), ref::LiveCounts{});
 }
 
+// Misuse repeated in a loop is noted up to a bound and then said to go on,
+// so the host's notes cannot grow with a run's length; each entry call is
+// still counted.
+TEST_F(HostModel, RepeatedMisuseIsNotedUpToABound) {
+  Start();
+  auto unlock = reinterpret_cast<void (*)(HostObject)>(host->Resolve("REALUnlockObject"));
+  ASSERT_NE(unlock, nullptr);
+  int bogus = 0;
+  const int before = host->CallCount("REALUnlockObject");
+  for (int i = 0; i < 20000; ++i) unlock(reinterpret_cast<HostObject>(&bogus));
+  EXPECT_EQ(host->CallCount("REALUnlockObject") - before, 20000);
+  ASSERT_EQ(host->Errors().size(), 1001u);
+  EXPECT_EQ(host->Errors()[999], host->Errors()[0]);
+  EXPECT_EQ(host->Errors().back(),
+            "more misuse than the host keeps (1000 notes): the rest is not noted");
+  host->ClearErrors();
+  unlock(reinterpret_cast<HostObject>(&bogus));
+  EXPECT_EQ(host->Errors().size(), 1u) << "noted again once the notes were read";
+  host->ClearErrors();
+}
+
+// A REALPluginMain that calls the host more often than the log keeps: the
+// log holds the first 1,048,576 of its 1,100,002 calls in order, the counts
+// hold them all, the host says what it left out, and the load goes through.
+TEST(HostLoad, TheLogOfALoadIsBounded) {
+  ref::Host host;
+  ASSERT_TRUE(host.Load(ref::WindowsPath(TEST_PLUGIN_DIR "/chatty_plugin.dll")));
+  EXPECT_EQ(host.CallCount("REALInDebugMode"), 1100000);
+  EXPECT_EQ(host.CallLogSize(), 1048576u);
+  std::vector<std::string> log = host.CallLog();
+  ASSERT_EQ(log.size(), 1048576u);
+  EXPECT_EQ(log.front(), "RegisterPluginVersion");
+  EXPECT_EQ(log.back(), "REALInDebugMode");
+  EXPECT_EQ(host.Errors(), std::vector<std::string>{
+                               "REALPluginMain made 51426 more host calls than the call log "
+                               "keeps (1048576)"});
+  EXPECT_NE(host.FindMethod("", "ChattyZeroXKZ as integer"), nullptr) << "registered all the same";
+}
+
 TEST_F(HostModel, AccountingSeesLeaksAndMisuse) {
   Start();
   HostObject o = host->NewInstance("ModelBase");

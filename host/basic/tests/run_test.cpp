@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -14,6 +16,44 @@
 #include "host/basic/program.h"
 #include "host/files.h"
 #include "host/host.h"
+
+// Every byte this process holds from operator new, so a test can see what a
+// long run leaves behind in the host.
+// A test may also make one allocation fail: the g_failAt-th from when it set it.
+namespace {
+std::atomic<long long> g_heapBytes{0};
+std::atomic<long> g_failAt{0};
+constexpr size_t kBlockHeader = 16;  // keeps what follows aligned as malloc's blocks are
+}  // namespace
+
+void* operator new(size_t bytes) {
+  if (g_failAt > 0 && --g_failAt == 0) throw std::bad_alloc();
+  auto* block = static_cast<char*>(std::malloc(bytes + kBlockHeader));
+  if (block == nullptr) throw std::bad_alloc();
+  *reinterpret_cast<size_t*>(block) = bytes;
+  g_heapBytes += static_cast<long long>(bytes);
+  return block + kBlockHeader;
+}
+void* operator new[](size_t bytes) { return operator new(bytes); }
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(bytes);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t bytes, const std::nothrow_t& n) noexcept { return operator new(bytes, n); }
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  char* block = static_cast<char*>(p) - kBlockHeader;
+  g_heapBytes -= static_cast<long long>(*reinterpret_cast<size_t*>(block));
+  std::free(block);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace {
 
@@ -415,7 +455,10 @@ TEST(RunProgram, BadProgramsGetOneLineAndNothingRunsPastIt) {
        "prog.bas:2:9: expected \")\", found \",\"\n", ""},
       {"a message quoting a string with a line break stays one line",
        "Print NewPicture(1, 1, \"a\" + Chr(10) + \"b\").Width",
-       "prog.bas:1:38: NewPicture: unknown format \"a b\" (32, 24, kind5 or opaque)\n", ""},
+       "prog.bas:1:38: NewPicture: unknown format \"a\\x0ab\" (32, 24, kind5 or opaque)\n", ""},
+      {"a message quoting a terminal's escape and a byte that is not UTF-8",
+       "Print NewPicture(1, 1, Chr(27) + \"[2J\xff\").Width",
+       "prog.bas:1:32: NewPicture: unknown format \"\\x1b[2J\\xff\" (32, 24, kind5 or opaque)\n", ""},
       {"call on a nil object", "Print \"before\"\nDim c As Counter\nPrint c.Spawn.Count\nPrint \"after\"",
        "prog.bas:3:9: Spawn called on a Nil Counter\n", "before\n"},
       {"CR alone ends a line: the error's line and column", "Print 1\rPrint 2\rPrint 3 +\rPrint 4",
@@ -531,6 +574,91 @@ TEST(RunProgram, RunningOutOfMemorySaysWhereAndHowMuch) {
 LRESULT CALLBACK RefuseWindows(int code, WPARAM w, LPARAM l) {
   if (code == HCBT_CREATEWND) return 1;
   return CallNextHookEx(nullptr, code, w, l);
+}
+
+// Output thrown away, its lines counted: a long run prints more than a test
+// should keep.
+class CountingSink : public std::streambuf {
+ public:
+  long long lines = 0;
+
+ protected:
+  int overflow(int c) override {
+    if (c == '\n') ++lines;
+    return c == traits_type::eof() ? 0 : c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    lines += std::count(s, s + n, '\n');
+    return n;
+  }
+};
+
+// A loop of millions of host calls leaves the host holding what it held
+// after a short one: nothing it keeps grows with the number of calls. In
+// debug mode every call also shows a text, which the runner prints.
+TEST(RunProgram, ALongRunOfHostCallsLeavesTheHostsMemoryFlat) {
+  struct Case {
+    bool debugMode;
+    int rounds;
+    int callsPerRound;  // REALInDebugMode, and in debug mode the shown text's three
+  };
+  for (const Case& c : {Case{false, 3000000, 1}, Case{true, 400000, 4}}) {
+    SCOPED_TRACE(c.debugMode ? "debug mode" : "not in debug mode");
+    ref::HostOptions options;
+    options.debugMode = c.debugMode;
+    ref::Host host(options);
+    ASSERT_TRUE(host.Load(ref::WindowsPath(kPlugins + "/census.dll")));
+    auto loop = [&](int rounds) {
+      CountingSink sink;
+      std::ostream out(&sink);
+      std::ostringstream err;
+      std::string program = "For i As Integer = 1 To " + std::to_string(rounds) +
+                            "\n  LogicalRAMXKZ\nNext\nPrint \"done\"\n";
+      EXPECT_EQ(ref::basic::RunProgram(host, "long.bas", program, out, err), 0) << err.str();
+      EXPECT_EQ(sink.lines, 1 + (c.debugMode ? rounds : 0)) << "done, after every text shown";
+    };
+    loop(1000);  // the host's own structures reach their working size
+    const int before = host.CallCount("REALInDebugMode");
+    const long long held = g_heapBytes;
+    loop(c.rounds);
+    const long long grown = g_heapBytes - held;
+    EXPECT_EQ(host.CallCount("REALInDebugMode") - before, c.rounds);
+    EXPECT_LT(grown, 64 * 1024) << "bytes the host kept for " << c.rounds * c.callsPerRound
+                                << " host calls";
+    EXPECT_TRUE(host.Errors().empty());
+  }
+}
+
+// Memory running out at each allocation in turn of a call that goes back
+// into the host (in debug mode the older name builds, shows and drops a
+// text). An entry answers its failure value or, with none to answer, lets
+// the call end in std::bad_alloc once the plug-in has returned: the plug-in
+// always runs to its end, so what it made is given back every time.
+TEST(RunProgram, MemoryRunningOutInAnEntryNeverUnwindsThroughThePlugin) {
+  ref::HostOptions options;
+  options.debugMode = true;
+  ref::Host host(options);
+  ASSERT_TRUE(host.Load(ref::WindowsPath(kPlugins + "/census.dll")));
+  int answered = 0, ended = 0;
+  for (long nth = 1;; ++nth) {
+    ASSERT_LT(nth, 1000) << "the call makes no end of allocations";
+    bool threw = false;
+    g_failAt = nth;
+    try {
+      host.Call(nullptr, "", "LogicalRAMXKZ as double");
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool failed = g_failAt == 0;
+    g_failAt = 0;
+    EXPECT_EQ(host.Live(), ref::LiveCounts()) << "allocation " << nth << " failed";
+    host.ClearMessages();
+    if (!failed) break;  // past the call's last allocation
+    ++(threw ? ended : answered);
+  }
+  EXPECT_GT(answered, 0) << "no entry answered its failure value";
+  EXPECT_GT(ended, 0) << "no call ended in std::bad_alloc";
+  EXPECT_TRUE(host.Errors().empty());
 }
 
 TEST(RunProgram, NewWindowSaysWhyThereIsNoWindow) {

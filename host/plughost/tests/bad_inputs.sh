@@ -101,6 +101,10 @@ patched "$png" claims20000.png 16 $(be32 20000) $(be32 20000)
 patched "$png" wide.png 16 $(be32 100000) $(be32 4)
 patched "$png" claims16.png 16 $(be32 16) $(be32 16)
 patched "$png" zero-wide.png 16 $(be32 0)
+# The chunk after IHDR given a type the decoder names in its reason: a
+# terminal's clear-screen sequence, a line break and a byte that is not UTF-8.
+patched "$png" chunk-esc.png 37 1b 5b 32 4a
+patched "$png" chunk-break.png 37 0a ff 41 42
 { bmp_header 64 64; head -c 16384 /dev/urandom; } >noise64.bmp
 
 R="RotateXKZ $grid out.bmp"
@@ -123,13 +127,15 @@ check bmp_device 1 "zero.bmp is not a regular file" picture "$gyre" Rotate90XKZ 
 check bmp_pipe 1 "pipe.bmp is not a regular file" picture "$gyre" Rotate90XKZ pipe.bmp out.bmp
 check bmp_folder 1 "(cannot open folder.bmp: .*|folder.bmp is not a regular file)" picture "$gyre" Rotate90XKZ folder.bmp out.bmp
 check bmp_missing 1 "cannot open missing.bmp: no such file \\(Windows error 2\\)" picture "$gyre" Rotate90XKZ missing.bmp out.bmp
-check input_name_line_break 1 "cannot open a b.bmp: .+" picture "$gyre" Rotate90XKZ $'a\nb.bmp' out.bmp
+check input_name_line_break 1 "cannot open a\\\\x0ab.bmp: .+" picture "$gyre" Rotate90XKZ $'a\nb.bmp' out.bmp
 check gif_input 1 "in.gif: picture files are .bmp or .png" picture "$gyre" Rotate90XKZ in.gif out.bmp
 check png_cut 1 "cut.png cannot be decoded: it is cut short \\(no IEND chunk at its end; .+\\)" picture "$gyre" Rotate90XKZ cut.png out.png
 check png_text 1 "text.png is not a PNG file" picture "$gyre" Rotate90XKZ text.png out.png
 check png_claims_20000 1 "claims20000.png claims 20000 x 20000, more than its 155 bytes can hold" picture "$gyre" Rotate90XKZ claims20000.png out.png
 check png_too_wide 1 "wide.png: 100000 x 4 is larger than the host makes .*" picture "$gyre" Rotate90XKZ wide.png out.png
 check png_claims_16 1 "claims16.png cannot be decoded: .+" picture "$gyre" Rotate90XKZ claims16.png out.png
+check png_chunk_escape 1 "chunk-esc.png cannot be decoded: \\\\x1b\\[2J PNG chunk not known" picture "$gyre" Rotate90XKZ chunk-esc.png out.png
+check png_chunk_line_break 1 "chunk-break.png cannot be decoded: \\\\x0a\\\\xffAB PNG chunk not known" picture "$gyre" Rotate90XKZ chunk-break.png out.png
 check png_zero_width 1 "zero-wide.png: width and height must be positive, not 0 x 4" picture "$gyre" Rotate90XKZ zero-wide.png out.png
 
 check output_folder_missing 1 "cannot write $scratch/no/such/out.bmp: no such folder \\(Windows error 3\\)" picture "$gyre" Rotate90XKZ "$grid" "$scratch/no/such/out.bmp"
