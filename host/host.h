@@ -85,7 +85,6 @@ class Host {
   // 0, and entries without a result do nothing.
   void FailOn(const std::string& entry, int nth);
   void ClearFaults();
-  void SetVersion(double version);
   double Version() const;
   void SetDebugMode(bool on);
   const std::vector<std::string>& CallLog() const;
@@ -94,7 +93,6 @@ class Host {
   std::optional<int32_t> InterfaceVersion() const;  // last RegisterPluginVersion
   const std::vector<std::string>& Messages() const;  // texts shown by RuntimeMsgBox
   void ClearMessages();
-  void SetPathServiceAvailable(bool on);  // convenience for Withhold("REALpathFromFolderItem")
 
   // Misuse the host noticed and survived (a reference dropped that was not
   // held, a lock ended that was not taken, a call it could not make, ...).
@@ -185,7 +183,6 @@ class Host {
 
   // --- folder items
   HostFolderItem NewFolderItem(const std::string& path);
-  std::string FolderItemPath(HostFolderItem item) const;
 
   // --- accounting
   LiveCounts Live() const;

@@ -127,7 +127,6 @@ struct Host::Impl {
   void Unlock(HostObject object);
   void Destroy(void* object, ObjectInfo& info);
   ClassInfo* ClassOf(const std::string& name);
-  const ClassInfo* ClassOfObject(HostObject object);
   HostObject Application();
   // teardown: the host is going away; free system resources only.
   void ReleaseHostObject(ObjectInfo& info, bool teardown);

@@ -105,7 +105,6 @@ void Host::FailOn(const std::string& entry, int nth) {
   if (nth > 0) impl_->faults[entry].push_back(nth);
 }
 void Host::ClearFaults() { impl_->faults.clear(); }
-void Host::SetVersion(double version) { impl_->options.version = version; }
 double Host::Version() const { return impl_->options.version; }
 void Host::SetDebugMode(bool on) { impl_->options.debugMode = on; }
 const std::vector<std::string>& Host::CallLog() const { return impl_->callLog; }
@@ -120,10 +119,6 @@ int Host::CallCount(const std::string& entry) const {
 std::optional<int32_t> Host::InterfaceVersion() const { return impl_->interfaceVersion; }
 const std::vector<std::string>& Host::Messages() const { return impl_->messages; }
 void Host::ClearMessages() { impl_->messages.clear(); }
-void Host::SetPathServiceAvailable(bool on) {
-  if (on) Provide("REALpathFromFolderItem");
-  else Withhold("REALpathFromFolderItem");
-}
 const std::vector<std::string>& Host::Errors() const { return impl_->errors; }
 void Host::ClearErrors() { impl_->errors.clear(); }
 int Host::Loads() const { return impl_->loads; }

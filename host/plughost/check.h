@@ -10,29 +10,19 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/members.h"
 #include "host/plughost/commands.h"
 
 namespace plughost {
 
-enum class Pass { Records, Calls, Failures };
-const char* PassName(Pass pass);  // "records", "calls", "failures"
+enum class Pass { Records, Calls, Failures, Windows };
+const char* PassName(Pass pass);  // "records", "calls", "failures", "windows"
 
 struct Finding {
   Pass pass = Pass::Records;
   std::string where;  // "OWNER.MEMBER", "MEMBER" of a global method, "record N", "REALPluginMain"
   std::string finding;
 };
-
-// One member of the plug-in, in the order the check goes through them: per
-// registration, its properties, methods and shared methods, as probe does.
-struct Member {
-  const ref::Registration* owner = nullptr;
-  const ref::MethodRecord* method = nullptr;      // a method, or
-  const ref::PropertyRecord* property = nullptr;  // a property
-  bool shared = false;                            // a shared method: no receiver
-  std::string where;
-};
-std::vector<Member> MembersOf(const ref::Host& host, int load);
 
 // Pass 1 on the records a Load received (load: its Load number); appends
 // what it finds.
@@ -49,7 +39,7 @@ class CallNotice {
   virtual void Calling(Pass pass, const std::string& what) = 0;
   virtual void FailurePoint() = 0;
 };
-void CheckMember(ref::Host& host, const Member& member, CallNotice& notice,
+void CheckMember(ref::Host& host, const ref::Member& member, CallNotice& notice,
                  std::vector<Finding>* out);
 
 // The worker: loads the plug-in, checks the records (when first is 0) and

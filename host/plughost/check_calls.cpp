@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "host/pages/probe.h"
 #include "host/plughost/check.h"
+#include "host/prober.h"
 
 namespace plughost {
 namespace {
@@ -110,7 +110,7 @@ std::string Unsound(ref::Host& host, const ref::Declaration& d, const ref::Value
 
 class MemberCheck {
  public:
-  MemberCheck(ref::Host& host, const Member& m, CallNotice& notice, std::vector<Finding>* out)
+  MemberCheck(ref::Host& host, const ref::Member& m, CallNotice& notice, std::vector<Finding>* out)
       : host_(host), m_(m), notice_(notice), out_(out) {}
 
   void Run() {
@@ -131,7 +131,6 @@ class MemberCheck {
     d.result = ref::TypeFromName(m_.property->type);
     return d;
   }
-  bool HasReceiver() const { return m_.owner->IsClassLike() && !m_.shared; }
   bool PictureReceiver() const {
     return m_.owner->kind == ref::RegistrationKind::Extension && IsPictureType(m_.owner->name);
   }
@@ -170,10 +169,8 @@ class MemberCheck {
   }
 
   HostObject NewReceiver(const Plan& plan) {
-    if (!HasReceiver()) return nullptr;
-    if (m_.owner->kind == ref::RegistrationKind::Class) return host_.NewInstance(m_.owner->name);
     if (plan.picture24) return host_.NewPicture(4, 3, ref::PictureFormat::Bits24);
-    return ref::pages::ExtensionReceiver(host_, m_.owner->name);
+    return ref::NewReceiver(host_, m_);
   }
 
   // One call on a fresh receiver, the nth call of failEntry failed (none when
@@ -199,8 +196,7 @@ class MemberCheck {
       ref::Value value = ref::Value::Nil(d.result);
       if (plan.edge) made.push_back(value = plan.edge->make(host_));
       if (failEntry) host_.FailOn(failEntry, nth);
-      host_.Assign(receiver, m_.owner->kind == ref::RegistrationKind::Method ? "" : m_.owner->name,
-                   m_.method->declaration, value);
+      host_.Assign(receiver, ref::OwnerName(*m_.owner), m_.method->declaration, value);
     } else {
       std::vector<ref::Arg> args = ref::NeutralArgs(*Decl());
       if (plan.edge) {
@@ -210,7 +206,7 @@ class MemberCheck {
         if (!args[plan.edgeParam].byref) made.push_back(v);
       }
       if (failEntry) host_.FailOn(failEntry, nth);
-      result = host_.CallRecord(receiver, *m_.method, HasReceiver(), args);
+      result = host_.CallRecord(receiver, *m_.method, m_.HasReceiver(), args);
       for (const ref::Arg& a : args)
         if (a.byref) made.push_back(a.value);
     }
@@ -250,7 +246,7 @@ class MemberCheck {
     std::string text;
     for (const std::string& p : problems)
       if (reported_.insert(p).second) text += (text.empty() ? "" : "; ") + p;
-    if (!text.empty()) out_->push_back(Finding{pass, m_.where, call + ": " + text});
+    if (!text.empty()) out_->push_back(Finding{pass, m_.Where(), call + ": " + text});
   }
 
   // Every call of a fallible entry the member makes fails in turn: the
@@ -278,7 +274,7 @@ class MemberCheck {
   }
 
   ref::Host& host_;
-  const Member& m_;
+  const ref::Member& m_;
   CallNotice& notice_;
   std::vector<Finding>* out_;
   std::vector<std::vector<Edge>> edges_;  // the plans point into these
@@ -287,7 +283,7 @@ class MemberCheck {
 
 }  // namespace
 
-void CheckMember(ref::Host& host, const Member& member, CallNotice& notice,
+void CheckMember(ref::Host& host, const ref::Member& member, CallNotice& notice,
                  std::vector<Finding>* out) {
   MemberCheck(host, member, notice, out).Run();
 }

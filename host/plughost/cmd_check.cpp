@@ -11,10 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <sstream>
+#include <set>
 #include <stdexcept>
 
 #include "host/plughost/check.h"
+#include "host/plughost/check_messages.h"
 #include "host/plughost/options.h"
 
 namespace plughost {
@@ -28,17 +29,10 @@ std::string NumberText(double v) {
   return text;
 }
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  std::string f;
-  while (std::getline(in, f, '\t')) fields.push_back(f);
-  return fields;
-}
-
 Pass PassNamed(const std::string& name) {
   if (name == "calls") return Pass::Calls;
   if (name == "failures") return Pass::Failures;
+  if (name == "windows") return Pass::Windows;
   return Pass::Records;
 }
 
@@ -47,6 +41,8 @@ struct Totals {
   size_t members = 0;
   int calls = 0;
   int failurePoints = 0;
+  int windowsFailurePoints = 0;
+  std::set<std::string> notWatched;  // Windows functions used and not watched
   std::vector<Finding> findings;
 };
 
@@ -86,6 +82,7 @@ class Supervisor {
       totals_.findings.push_back(Finding{w.pass, w.where, w.call + ": " + WatchText(w)});
       // The same call went through with nothing failed: its failed host call was made.
       if (w.pass == Pass::Failures) ++totals_.failurePoints;
+      if (w.pass == Pass::Windows) ++totals_.windowsFailurePoints;
       first = static_cast<size_t>(w.member) + 1;
       if (first >= totals_.members) break;
     }
@@ -186,32 +183,39 @@ class Supervisor {
     }
   }
   void TakeReport(const std::string& line, WorkerRun* w) {
-    std::vector<std::string> f = Split(line);
-    const std::string tag = f.empty() ? "" : f[0];
-    if (tag == "F" && f.size() >= 4) {
-      totals_.findings.push_back(Finding{PassNamed(f[1]), f[2], f[3]});
-    } else if (tag == "R" && f.size() >= 2) {
-      totals_.records = std::stoi(f[1]);
-      w->recordsDone = true;
-    } else if (tag == "N" && f.size() >= 2) {
-      totals_.members = std::stoul(f[1]);
-      w->recordsDone = true;
-    } else if (tag == "M" && f.size() >= 3) {
-      w->member = std::stol(f[1]);
-      w->where = f[2];
-      w->call.clear();
-    } else if (tag == "C" && f.size() >= 3) {
-      w->pass = PassNamed(f[1]);
-      w->call = f[2];
-      if (w->pass == Pass::Calls) ++totals_.calls;
-    } else if (tag == "P") {
-      ++totals_.failurePoints;
-    } else if (tag == "D") {
-      w->member = -1;
-    } else if (tag == "E") {
-      w->finished = true;
-    } else if (!line.empty()) {
-      w->other.push_back(line);
+    std::optional<Received> got = ReadMessage(line);
+    if (!got) {
+      if (!line.empty()) w->other.push_back(line);
+      return;
+    }
+    const std::vector<std::string>& f = got->fields;
+    switch (got->message) {
+      case Message::Finding:
+        totals_.findings.push_back(Finding{PassNamed(f[0]), f[1], f[2]});
+        break;
+      case Message::RecordsDone:
+        totals_.records = std::stoi(f[0]);
+        w->recordsDone = true;
+        break;
+      case Message::Members:
+        totals_.members = std::stoul(f[0]);
+        w->recordsDone = true;
+        break;
+      case Message::MemberBegins:
+        w->member = std::stol(f[0]);
+        w->where = f[1];
+        w->call.clear();
+        break;
+      case Message::Calling:
+        w->pass = PassNamed(f[0]);
+        w->call = f[1];
+        if (w->pass == Pass::Calls) ++totals_.calls;
+        break;
+      case Message::FailurePoint: ++totals_.failurePoints; break;
+      case Message::WindowsFailurePoint: ++totals_.windowsFailurePoints; break;
+      case Message::NotWatched: totals_.notWatched.insert(f[0]); break;
+      case Message::MemberDone: w->member = -1; break;
+      case Message::Done: w->finished = true; break;
     }
   }
 
@@ -228,6 +232,8 @@ void PrintTotals(const Totals& t, const std::string& plugin, bool json) {
     doc["members"] = t.members;
     doc["calls"] = t.calls;
     doc["failure_points"] = t.failurePoints;
+    doc["windows_failure_points"] = t.windowsFailurePoints;
+    doc["not_watched"] = t.notWatched;
     doc["findings"] = Json::array();
     for (const Finding& f : t.findings)
       doc["findings"].push_back(Json{{"where", f.where}, {"pass", PassName(f.pass)}, {"finding", f.finding}});
@@ -236,9 +242,16 @@ void PrintTotals(const Totals& t, const std::string& plugin, bool json) {
   }
   std::string out;
   for (const Finding& f : t.findings) out += plugin + ": " + f.where + ": " + f.finding + "\n";
+  if (!t.notWatched.empty()) {
+    out += "check: not watched: ";
+    for (const std::string& name : t.notWatched)
+      out += (name == *t.notWatched.begin() ? "" : ", ") + name;
+    out += "\n";
+  }
   out += "check: " + std::to_string(t.records) + " records, " + std::to_string(t.members) +
          " members, " + std::to_string(t.calls) + " calls, " + std::to_string(t.failurePoints) +
-         " failure points, " + std::to_string(t.findings.size()) + " findings\n";
+         " failure points, " + std::to_string(t.windowsFailurePoints) +
+         " Windows failure points, " + std::to_string(t.findings.size()) + " findings\n";
   PrintText(out);
 }
 

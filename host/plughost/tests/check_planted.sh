@@ -39,12 +39,12 @@ planted() {
   else
     [ "$lines" = 1 ] || { fail "$fault" "$lines lines, not the summary alone"; return; }
   fi
-  grep -Eqx "check: [0-9]+ records, [0-9]+ members, [0-9]+ calls, [0-9]+ failure points, $([ -n "$finding" ] && echo 1 || echo 0) findings" <(tail -1 stdout.txt) ||
+  grep -Eqx "check: [0-9]+ records, [0-9]+ members, [0-9]+ calls, [0-9]+ failure points, [0-9]+ Windows failure points, $([ -n "$finding" ] && echo 1 || echo 0) findings" <(tail -1 stdout.txt) ||
     { fail "$fault" "no summary line"; return; }
   grep -Eqx "check: $summary" <(tail -1 stdout.txt) || fail "$fault" "the summary is not \"check: $summary\""
 }
 
-planted none 0 "" "3 records, 3 members, 10 calls, 2 failure points, 0 findings"
+planted none 0 "" "3 records, 3 members, 10 calls, 2 failure points, 0 Windows failure points, 0 findings"
 planted leaked_string 3 "LeakXKZ as integer: called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"
 planted double_release 3 "ReleaseTwiceXKZ as integer: called with neutral arguments: the host noticed: a reference dropped from a string the host does not know"
 planted kept_lock 3 "Picture.CopyKeepingLockXKZ as picture: when call 1 of newPicture fails: the host noticed: a picture went away with 1 description locks open; did not give back 0 objects, 0 strings, 1 locks"
@@ -54,20 +54,20 @@ planted unknown_type 3 "TakeXKZ\\(x as NowhereXKZ\\) as integer: parameter x: ty
 # The member after the one that never returns is still checked, in a fresh
 # worker: the summary counts its calls, and the one that never returned.
 planted loop 3 "SpinXKZ as integer: called with neutral arguments: did not return from \"SpinXKZ as integer\" within 0.5 s" \
-  "4 records, 4 members, 11 calls, 2 failure points, 1 findings" --timeout 0.5
+  "4 records, 4 members, 11 calls, 2 failure points, 0 Windows failure points, 1 findings" --timeout 0.5
 
 # A fault in REALPluginMain is a finding too; nothing after it can be checked.
 "$run" "$plughost" check "$dir/misbehave_main_fault.dll" >stdout.txt 2>stderr.txt
 got=$?
 [ "$got" = 3 ] && [ ! -s stderr.txt ] && [ "$(wc -l <stdout.txt)" = 2 ] &&
   grep -Eqx 'misbehave_main_fault.dll: REALPluginMain: faulted in REALPluginMain: exception 0xc0000005 .*' stdout.txt &&
-  grep -qx 'check: 0 records, 0 members, 0 calls, 0 failure points, 1 findings' stdout.txt ||
+  grep -qx 'check: 0 records, 0 members, 0 calls, 0 failure points, 0 Windows failure points, 1 findings' stdout.txt ||
   fail main_fault "exit $got"
 
 # --json: the same as one document.
 "$run" "$plughost" check "$dir/planted_leaked_string.dll" --json >stdout.txt 2>stderr.txt
 got=$?
-want='{"plugin":"planted_leaked_string.dll","records":4,"members":4,"calls":11,"failure_points":3,"findings":[{"where":"LeakXKZ as integer","pass":"calls","finding":"called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"}]}'
+want='{"plugin":"planted_leaked_string.dll","records":4,"members":4,"calls":11,"failure_points":3,"windows_failure_points":0,"not_watched":[],"findings":[{"where":"LeakXKZ as integer","pass":"calls","finding":"called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"}]}'
 [ "$got" = 3 ] && [ "$(cat stdout.txt)" = "$want" ] || fail json "exit $got; not $want"
 
 # A check that cannot run: one line on stderr, nothing on stdout, the contract's code.
