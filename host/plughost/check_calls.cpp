@@ -108,6 +108,19 @@ std::string Unsound(ref::Host& host, const ref::Declaration& d, const ref::Value
   return "answered a " + name + " as a " + d.resultName;
 }
 
+// Gives back a result by what the host knows it to be, whatever type it was
+// declared: a result of the wrong type is a finding of its own, not a leak
+// too. A reference the host does not know cannot be given back.
+void GiveBack(ref::Host& host, const ref::Value& v) {
+  if (v.ref == nullptr || (v.type != ref::Type::String && v.type != ref::Type::Object) ||
+      host.RefCount(v.ref) <= 0)
+    return;
+  if (!host.ClassName(v.obj()).empty())
+    host.UnlockObject(v.obj());
+  else
+    host.UnlockString(v.str());
+}
+
 class MemberCheck {
  public:
   MemberCheck(ref::Host& host, const ref::Member& m, CallNotice& notice, std::vector<Finding>* out)
@@ -219,8 +232,7 @@ class MemberCheck {
       int n = host_.CallCount(e) - callsBefore[e];
       if (n > 0) o.fallibleCalls[e] = n;
     }
-    // A result that is not the host's own cannot be given back.
-    if (o.problems.empty()) host_.Release(result);
+    GiveBack(host_, result);
     for (const ref::Value& v : made) host_.Release(v);
     host_.UnlockObject(receiver);
     const ref::LiveCounts after = host_.Live();

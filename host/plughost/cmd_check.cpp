@@ -36,6 +36,14 @@ Pass PassNamed(const std::string& name) {
   return Pass::Records;
 }
 
+// An exception code in hex, as Windows writes them; a small status as it is.
+std::string ExitStatusText(DWORD status) {
+  if (status < 0x10000) return std::to_string(status);
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(status));
+  return text;
+}
+
 struct Totals {
   int records = 0;
   size_t members = 0;
@@ -48,10 +56,13 @@ struct Totals {
 
 // What one worker said before it ended.
 struct WorkerRun {
-  bool finished = false;  // its last line was E
+  bool finished = false;  // it said it was done, and then exited 0
+  bool saidDone = false;  // it said it was done
   bool recordsDone = false;
   long member = -1;       // the member under way when it ended, -1 for none
   std::string where;      // that member's name
+  long lastDone = -1;     // the last member whose check was done, -1 for none
+  std::string lastWhere;  // that member's name
   Pass pass = Pass::Calls;
   std::string call;       // the call under way
   std::vector<std::string> other;  // lines of its own: the watch's, a load failure's
@@ -67,17 +78,35 @@ class Supervisor {
     for (;;) {
       WorkerRun w = Worker(first);
       if (w.finished) break;
+      if (w.member < 0 && !w.recordsDone) {
+        // Ended while loading: a load, usage or memory failure is the
+        // command's own; anything else the plug-in did in REALPluginMain.
+        if (w.exitCode == kExitUsage || w.exitCode == kExitLoad || w.exitCode == kExitResources) {
+          for (const std::string& line : w.other) std::cerr << line << "\n";
+          if (w.other.empty())
+            std::cerr << "plughost: the check of " << plugin_ << " ended with exit status "
+                      << w.exitCode << "\n";
+          throw Failure{static_cast<int>(w.exitCode)};
+        }
+        totals_.findings.push_back(Finding{Pass::Records, "REALPluginMain", WatchText(w)});
+        break;
+      }
       if (w.member < 0) {
-        // Ended before any member: the load itself went wrong.
-        if (w.exitCode == kExitPlugin && !w.recordsDone) {
+        // Ended between members, or after the last one (while the plug-in
+        // was unloaded, or of damage done before): what was found stands,
+        // and the death is one finding more, on the member last done.
+        if (w.lastDone < 0) {
           totals_.findings.push_back(Finding{Pass::Records, "REALPluginMain", WatchText(w)});
           break;
         }
-        for (const std::string& line : w.other) std::cerr << line << "\n";
-        if (w.other.empty())
-          std::cerr << "plughost: the check of " << plugin_ << " ended with exit status "
-                    << w.exitCode << "\n";
-        throw Failure{w.exitCode == 0 ? kExitPlugin : static_cast<int>(w.exitCode)};
+        totals_.findings.push_back(
+            Finding{Pass::Calls, w.lastWhere,
+                    (w.saidDone ? "after the last member, while the plug-in was unloaded, "
+                                : "after its check, ") +
+                        WatchText(w)});
+        first = static_cast<size_t>(w.lastDone) + 1;
+        if (first >= totals_.members) break;
+        continue;
       }
       totals_.findings.push_back(Finding{w.pass, w.where, w.call + ": " + WatchText(w)});
       // The same call went through with nothing failed: its failed host call was made.
@@ -102,7 +131,7 @@ class Supervisor {
           return text.substr(blank + 1);
       return text;
     }
-    return "the check's worker ended with exit status " + std::to_string(w.exitCode);
+    return "the check's worker ended with exit status " + ExitStatusText(w.exitCode);
   }
 
   std::wstring CommandLine(size_t first) const {
@@ -214,8 +243,12 @@ class Supervisor {
       case Message::FailurePoint: ++totals_.failurePoints; break;
       case Message::WindowsFailurePoint: ++totals_.windowsFailurePoints; break;
       case Message::NotWatched: totals_.notWatched.insert(f[0]); break;
-      case Message::MemberDone: w->member = -1; break;
-      case Message::Done: w->finished = true; break;
+      case Message::MemberDone:
+        w->lastDone = w->member;
+        w->lastWhere = w->where;
+        w->member = -1;
+        break;
+      case Message::Done: w->finished = w->saidDone = true; break;
     }
   }
 

@@ -51,6 +51,17 @@ planted kept_lock 3 "Picture.CopyKeepingLockXKZ as picture: when call 1 of newPi
 planted crash_on_nil_picture 3 "Picture.TrustXKZ as integer: when call 1 of newPicture fails: faulted in \"TrustXKZ as integer\": exception 0xc0000005 \\(access violation reading 0x00000000\\) at planted_crash_on_nil_picture.dll\\+0x[0-9a-f]+"
 planted bad_declaration 3 "record 2: the host refused it: PluginRegisterClass \"BrokenXKZ\": method 1 \"Broken\\(x integer\\) as integer\" cannot be read: no \"as\" after parameter x at character 9"
 planted unknown_type 3 "TakeXKZ\\(x as NowhereXKZ\\) as integer: parameter x: type \"NowhereXKZ\" is no host type and no class of this plug-in or of a preloaded one"
+# A result of the wrong type is that finding alone: the check gives it back
+# as what it is before judging what the call kept.
+planted wrong_result_type 3 "NotAFolderItemXKZ as folderitem: called with neutral arguments: answered a Picture as a folderitem"
+# A worker that dies once every member is done (it also leaks a string)
+# keeps what it found and adds the death, and check keeps to its exit codes.
+"$run" "$plughost" check "$dir/planted_dies_after_last.dll" >stdout.txt 2>stderr.txt
+got=$?
+want='planted_dies_after_last.dll: LeakXKZ as integer: called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks
+planted_dies_after_last.dll: TwiceAgainXKZ(x as integer) as integer: after the last member, while the plug-in was unloaded, the check'"'"'s worker ended with exit status 0xc0000374
+check: 4 records, 4 members, 11 calls, 3 failure points, 0 Windows failure points, 2 findings'
+[ "$got" = 3 ] && [ ! -s stderr.txt ] && [ "$(cat stdout.txt)" = "$want" ] || fail dies_after_last "exit $got"
 # The member after the one that never returns is still checked, in a fresh
 # worker: the summary counts its calls, and the one that never returned.
 planted loop 3 "SpinXKZ as integer: called with neutral arguments: did not return from \"SpinXKZ as integer\" within 0.5 s" \

@@ -4,6 +4,10 @@
 #include "frame/bindings.h"
 #include "frame/plugin.h"
 
+#if defined(PLANT_DIES_AFTER_LAST)
+#include <windows.h>
+#endif
+
 namespace {
 
 volatile bool g_forever = true;  // read at run time: the loop never ends
@@ -47,6 +51,9 @@ HostPicture Copy(HostPicture self) {
   return first != 0;
 }
 
+// A host object that is no folder item.
+[[maybe_unused]] HostObject PictureAsFolderItem() { return host::newPicture(2, 2, 32); }
+
 [[maybe_unused]] int32_t Spin() {
   while (g_forever) {
   }
@@ -55,14 +62,16 @@ HostPicture Copy(HostPicture self) {
 
 MethodDefinition globals[] = {
     METHOD("TwiceXKZ(x as integer) as integer", Twice),
-#if defined(PLANT_LEAKED_STRING)
-    METHOD("LeakXKZ as integer", LeakString),
+#if defined(PLANT_LEAKED_STRING) || defined(PLANT_DIES_AFTER_LAST)
+    METHOD("LeakXKZ as integer", LeakString),  // dies_after_last: a finding it must keep
 #elif defined(PLANT_DOUBLE_RELEASE)
     METHOD("ReleaseTwiceXKZ as integer", ReleaseTwice),
 #elif defined(PLANT_UNKNOWN_TYPE)
     METHOD("TakeXKZ(x as NowhereXKZ) as integer", Twice),
 #elif defined(PLANT_LOOP)
     METHOD("SpinXKZ as integer", Spin),
+#elif defined(PLANT_WRONG_RESULT_TYPE)
+    METHOD("NotAFolderItemXKZ as folderitem", PictureAsFolderItem),
 #endif
     METHOD("TwiceAgainXKZ(x as integer) as integer", Twice),
 };
@@ -85,6 +94,15 @@ ClassDefinition badClass{.name = "BrokenXKZ", METHOD_LIST(badMethods), .flags = 
 #endif
 
 }  // namespace
+
+#if defined(PLANT_DIES_AFTER_LAST)
+// Ends the process while the DLL is unloaded, once every member has been
+// called, the way Windows ends one whose heap a plug-in damaged.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) TerminateProcess(GetCurrentProcess(), 0xC0000374);
+  return TRUE;
+}
+#endif
 
 void PluginEntry() {
   PluginRegisterClassExtension(&pictureExtension);
