@@ -52,6 +52,11 @@ struct Totals {
   int windowsFailurePoints = 0;
   std::set<std::string> notWatched;  // Windows functions used and not watched
   std::vector<Finding> findings;
+  struct Slowest {
+    std::string where, call;
+    double seconds;
+  };
+  std::vector<Slowest> slowest;  // each member's slowest call, in order
 };
 
 // What one worker said before it ended.
@@ -71,7 +76,8 @@ struct WorkerRun {
 
 class Supervisor {
  public:
-  Supervisor(const HostSetup& setup, const std::string& plugin) : setup_(setup), plugin_(plugin) {}
+  Supervisor(const HostSetup& setup, const CheckOptions& options, const std::string& plugin)
+      : setup_(setup), options_(options), plugin_(plugin) {}
 
   Totals Run() {
     size_t first = 0;
@@ -142,7 +148,7 @@ class Supervisor {
     for (const std::string& e : setup_.without) args.insert(args.end(), {"--without", e});
     for (const std::string& p : setup_.preload) args.insert(args.end(), {"--preload", p});
     if (setup_.debugMode) args.push_back("--debug-mode");
-    args.insert(args.end(), {"--worker", std::to_string(first)});
+    args.insert(args.end(), {"--slow", NumberText(options_.slow), "--worker", std::to_string(first)});
     std::wstring line = ref::CommandLineArgument(std::wstring(self, n));
     for (const std::string& a : args) line += L" " + ref::CommandLineArgument(ref::WideFromUtf8(a));
     return line;
@@ -243,6 +249,7 @@ class Supervisor {
       case Message::FailurePoint: ++totals_.failurePoints; break;
       case Message::WindowsFailurePoint: ++totals_.windowsFailurePoints; break;
       case Message::NotWatched: totals_.notWatched.insert(f[0]); break;
+      case Message::Slowest: totals_.slowest.push_back({w->where, f[1], std::stod(f[0])}); break;
       case Message::MemberDone:
         w->lastDone = w->member;
         w->lastWhere = w->where;
@@ -253,6 +260,7 @@ class Supervisor {
   }
 
   const HostSetup& setup_;
+  const CheckOptions& options_;
   std::string plugin_;
   Totals totals_;
 };
@@ -270,6 +278,9 @@ void PrintTotals(const Totals& t, const std::string& plugin, bool json) {
     doc["findings"] = Json::array();
     for (const Finding& f : t.findings)
       doc["findings"].push_back(Json{{"where", f.where}, {"pass", PassName(f.pass)}, {"finding", f.finding}});
+    doc["slowest"] = Json::array();
+    for (const Totals::Slowest& s : t.slowest)
+      doc["slowest"].push_back(Json{{"where", s.where}, {"call", s.call}, {"seconds", Number(s.seconds)}});
     Print(doc);
     return;
   }
@@ -294,18 +305,21 @@ void AddCheckCommand(CLI::App& app) {
   auto args = std::make_shared<PluginArgs>();
   auto json = std::make_shared<bool>(false);
   auto worker = std::make_shared<long>(-1);
+  auto options = std::make_shared<CheckOptions>();
   CLI::App* command = AddPluginCommand(
       app, "check", "checks a plug-in's records, calls and failure points; exit 3 with findings",
       args.get());
   command->get_option("plugin")->check(CheckNotEmpty("a DLL"));
   command->add_flag("--json", *json, "one JSON document instead of lines");
+  AddNumberOption(command, "--slow", &options->slow,
+                  "a call that takes longer than this many seconds is a finding (default 5)", true);
   // The command starts itself with this to do the work (see check.h).
   command->add_option("--worker", *worker, "")->group("");
-  command->callback([args, json, worker] {
+  command->callback([args, json, worker, options] {
     const std::string& plugin = args->plugin;
-    if (*worker >= 0) throw Failure{RunCheckWorker(*args, static_cast<size_t>(*worker))};
+    if (*worker >= 0) throw Failure{RunCheckWorker(*args, *options, static_cast<size_t>(*worker))};
     Step step("check " + plugin);
-    Totals totals = Supervisor(args->setup, plugin).Run();
+    Totals totals = Supervisor(args->setup, *options, plugin).Run();
     PrintTotals(totals, ref::FileName(plugin), *json);
     if (!totals.findings.empty()) throw Failure{kExitPlugin};
   });
