@@ -24,7 +24,13 @@ fail() {
 # planted FAULT EXIT FINDING [SUMMARY [OPTIONS...]]: the check of
 # planted_FAULT.dll exits EXIT; its lines are FINDING (an extended regex
 # matched against the whole line, "" for none) and a summary matching SUMMARY.
+# The checks run side by side, each in a folder of its own, a few at a time;
+# what each says is read once all have ended.
 planted() {
+  while [ "$(jobs -r | wc -l)" -ge 6 ]; do sleep 0.1; done
+  (mkdir -p "$1" && cd "$1" && planted_one "$@") >"$1.log" &
+}
+planted_one() {
   local fault=$1 want=$2 finding=$3 summary=${4:-.*}
   shift 4 2>/dev/null || shift $#
   local dll=planted_$fault.dll
@@ -79,6 +85,10 @@ check: 4 records, 4 members, 12 calls, 3 failure points, 0 Windows failure point
 # worker: the summary counts its calls, and the one that never returned.
 planted loop 3 "SpinXKZ as integer: called with neutral arguments: did not return from \"SpinXKZ as integer\" within 0.5 s" \
   "4 records, 4 members, 12 calls, 2 failure points, 0 Windows failure points, 1 findings" --timeout 0.5
+
+wait
+cat ./*.log
+failures=$(cat ./*.log | grep -c '^FAIL')
 
 # A fault in REALPluginMain is a finding too; nothing after it can be checked.
 "$run" "$plughost" check "$dir/misbehave_main_fault.dll" >stdout.txt 2>stderr.txt
