@@ -68,7 +68,7 @@ while IFS= read -r file; do
             wall "$file" $lineno "$target" "the host library includes a wing" ;;
         esac ;;
     esac
-    if [ "$target" = host/host_impl.h ] && [[ $file == host/*/* ]]; then
+    if [ "$target" = host/host_impl.h ] && [[ $file != host/* || $file == host/*/* ]]; then
       wall "$file" $lineno "$target" "only the host library's own files include its inside"
     fi
     shipped=
