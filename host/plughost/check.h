@@ -49,10 +49,19 @@ struct MemberTimes {
 };
 MemberTimes CheckMember(ref::Host& host, const ref::Member& member, const CheckOptions& options,
                         CallNotice& notice, std::vector<Finding>* out);
+// A class's constructors are checked once, as a step of their own before
+// its first member: whether this member is that first one.
+bool SweepsConstructors(const ref::Host& host, const ref::Member& member);
+// The receiver made and given back, with each host call its constructors
+// make failed in turn; findings are the member's.
+void CheckConstructors(ref::Host& host, const ref::Member& member, const CheckOptions& options,
+                       CallNotice& notice, std::vector<Finding>* out);
 
 // The worker: loads the plug-in, checks the records (when first is 0) and
-// the members from number `first` on, writing its report lines on standard
-// output. Returns the exit status.
-int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first);
+// the members from number `first` on (that member's constructors step left
+// out when constructorsDone: a worker before it ended there), writing its
+// messages on standard output. Returns the exit status.
+int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first,
+                   bool constructorsDone);
 
 }  // namespace plughost

@@ -190,11 +190,14 @@ class MemberCheck {
       swept.insert(outcomes[i].sequence);
       Sweep(plans[i], outcomes[i], i == 0 ? "" : plans[i].what + ", ");
     }
-    if (FirstOfItsClass()) {
-      Plan construct{Plan::Construct, "making its receiver"};
-      Outcome made = Call(Pass::Calls, construct, nullptr, 0);
-      Sweep(construct, made, construct.what + ", ");
-    }
+  }
+
+  // The receiver alone, made and given back, then with each host call its
+  // constructors make failed in turn.
+  void RunConstructors() {
+    Plan construct{Plan::Construct, "making its receiver"};
+    Outcome made = Call(Pass::Calls, construct, nullptr, 0);
+    Sweep(construct, made, construct.what + ", ");
   }
 
   double slowest() const { return slowest_; }
@@ -218,18 +221,6 @@ class MemberCheck {
     edges_.push_back(EdgesOf(host_, type, typeName));
     return edges_.back();
   }
-  // The class's constructors are swept once, with its first member.
-  bool FirstOfItsClass() const {
-    if (m_.owner->kind != ref::RegistrationKind::Class || !m_.HasReceiver()) return false;
-    bool constructed = false;
-    for (const ref::Registration* c : host_.ClassChain(m_.owner->name))
-      constructed = constructed || c->constructor != nullptr;
-    if (!constructed) return false;
-    for (const ref::Member& other : ref::MembersOf(*m_.owner))
-      if (other.HasReceiver()) return other.method == m_.method && other.property == m_.property;
-    return false;
-  }
-
   std::vector<Plan> Plans() {
     std::vector<Plan> plans;
     if (m_.property) {
@@ -477,6 +468,22 @@ MemberTimes CheckMember(ref::Host& host, const ref::Member& member, const CheckO
   MemberCheck check(host, member, options, notice, out);
   check.Run();
   return MemberTimes{check.slowest(), check.slowestCall()};
+}
+
+bool SweepsConstructors(const ref::Host& host, const ref::Member& member) {
+  if (member.owner->kind != ref::RegistrationKind::Class || !member.HasReceiver()) return false;
+  bool constructed = false;
+  for (const ref::Registration* c : host.ClassChain(member.owner->name))
+    constructed = constructed || c->constructor != nullptr;
+  if (!constructed) return false;
+  for (const ref::Member& other : ref::MembersOf(*member.owner))
+    if (other.HasReceiver()) return other.method == member.method && other.property == member.property;
+  return false;
+}
+
+void CheckConstructors(ref::Host& host, const ref::Member& member, const CheckOptions& options,
+                       CallNotice& notice, std::vector<Finding>* out) {
+  MemberCheck(host, member, options, notice, out).RunConstructors();
 }
 
 }  // namespace plughost

@@ -13,7 +13,8 @@ enum class Message : char {
   Finding = 'F',              // pass, where, finding
   RecordsDone = 'R',          // how many records the load was handed
   Members = 'N',              // how many members the plug-in has
-  MemberBegins = 'M',         // index, where: the member's check begins
+  ConstructorsBegin = 'K',    // index, where: the constructors step before the member begins
+  MemberBegins = 'M',         // index, where: the member's own check begins
   Calling = 'C',              // pass, what: the call about to be made
   FailurePoint = 'P',         // that call made the host call failed for it
   WindowsFailurePoint = 'W',  // that call made the Windows call failed for it

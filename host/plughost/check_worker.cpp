@@ -31,7 +31,8 @@ const char* PassName(Pass pass) {
   return "";
 }
 
-int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first) {
+int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first,
+                   bool constructorsDone) {
   // A refused record is a finding; a DLL that cannot be loaded at all is not.
   StartedHost started = StartHost(args, true);
   ref::Host* host = started.host.get();
@@ -49,8 +50,14 @@ int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t f
   Send(Message::Members, {std::to_string(members.size())});
   Notice notice;
   for (size_t k = first; k < members.size(); ++k) {
-    Send(Message::MemberBegins, {std::to_string(k), members[k].Where()});
     std::vector<Finding> found;
+    if (SweepsConstructors(*host, members[k]) && !(k == first && constructorsDone)) {
+      Send(Message::ConstructorsBegin, {std::to_string(k), members[k].Where()});
+      CheckConstructors(*host, members[k], options, notice, &found);
+      Report(found);
+      found.clear();
+    }
+    Send(Message::MemberBegins, {std::to_string(k), members[k].Where()});
     MemberTimes times = CheckMember(*host, members[k], options, notice, &found);
     Report(found);
     char seconds[32];

@@ -65,6 +65,7 @@ struct WorkerRun {
   bool saidDone = false;  // it said it was done
   bool recordsDone = false;
   long member = -1;       // the member under way when it ended, -1 for none
+  bool inConstructors = false;  // in its constructors step
   std::string where;      // that member's name
   long lastDone = -1;     // the last member whose check was done, -1 for none
   std::string lastWhere;  // that member's name
@@ -81,8 +82,10 @@ class Supervisor {
 
   Totals Run() {
     size_t first = 0;
+    bool constructorsDone = false;
     for (;;) {
-      WorkerRun w = Worker(first);
+      WorkerRun w = Worker(first, constructorsDone);
+      constructorsDone = false;
       if (w.finished) break;
       if (w.member < 0 && !w.recordsDone) {
         // Ended while loading: a load, usage or memory failure is the
@@ -118,7 +121,10 @@ class Supervisor {
       // The same call went through with nothing failed: its failed host call was made.
       if (w.pass == Pass::Failures) ++totals_.failurePoints;
       if (w.pass == Pass::Windows) ++totals_.windowsFailurePoints;
-      first = static_cast<size_t>(w.member) + 1;
+      // Ended in a member's constructors step: that member's own calls
+      // are still to check.
+      first = static_cast<size_t>(w.member) + (w.inConstructors ? 0 : 1);
+      constructorsDone = w.inConstructors;
       if (first >= totals_.members) break;
     }
     return totals_;
@@ -140,7 +146,7 @@ class Supervisor {
     return "the check's worker ended with exit status " + ExitStatusText(w.exitCode);
   }
 
-  std::wstring CommandLine(size_t first) const {
+  std::wstring CommandLine(size_t first, bool constructorsDone) const {
     wchar_t self[MAX_PATH * 4];
     DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
     std::vector<std::string> args{"check", plugin_, "--host-version", NumberText(setup_.version),
@@ -149,12 +155,13 @@ class Supervisor {
     for (const std::string& p : setup_.preload) args.insert(args.end(), {"--preload", p});
     if (setup_.debugMode) args.push_back("--debug-mode");
     args.insert(args.end(), {"--slow", NumberText(options_.slow), "--worker", std::to_string(first)});
+    if (constructorsDone) args.push_back("--constructors-done");
     std::wstring line = ref::CommandLineArgument(std::wstring(self, n));
     for (const std::string& a : args) line += L" " + ref::CommandLineArgument(ref::WideFromUtf8(a));
     return line;
   }
 
-  WorkerRun Worker(size_t first) {
+  WorkerRun Worker(size_t first, bool constructorsDone) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
@@ -168,7 +175,7 @@ class Supervisor {
     start.hStdOutput = writeEnd;
     start.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    std::wstring line = CommandLine(first);
+    std::wstring line = CommandLine(first, constructorsDone);
     BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                   &start, &process);
     DWORD why = GetLastError();
@@ -236,10 +243,12 @@ class Supervisor {
         totals_.members = std::stoul(f[0]);
         w->recordsDone = true;
         break;
+      case Message::ConstructorsBegin:
       case Message::MemberBegins:
         w->member = std::stol(f[0]);
         w->where = f[1];
         w->call.clear();
+        w->inConstructors = got->message == Message::ConstructorsBegin;
         break;
       case Message::Calling:
         w->pass = PassNamed(f[0]);
@@ -306,6 +315,7 @@ void AddCheckCommand(CLI::App& app) {
   auto json = std::make_shared<bool>(false);
   auto worker = std::make_shared<long>(-1);
   auto options = std::make_shared<CheckOptions>();
+  auto constructorsDone = std::make_shared<bool>(false);
   CLI::App* command = AddPluginCommand(
       app, "check", "checks a plug-in's records, calls and failure points; exit 3 with findings",
       args.get());
@@ -315,9 +325,11 @@ void AddCheckCommand(CLI::App& app) {
                   "a call that takes longer than this many seconds is a finding (default 5)", true);
   // The command starts itself with this to do the work (see check.h).
   command->add_option("--worker", *worker, "")->group("");
-  command->callback([args, json, worker, options] {
+  command->add_flag("--constructors-done", *constructorsDone, "")->group("");
+  command->callback([args, json, worker, options, constructorsDone] {
     const std::string& plugin = args->plugin;
-    if (*worker >= 0) throw Failure{RunCheckWorker(*args, *options, static_cast<size_t>(*worker))};
+    if (*worker >= 0)
+      throw Failure{RunCheckWorker(*args, *options, static_cast<size_t>(*worker), *constructorsDone)};
     Step step("check " + plugin);
     Totals totals = Supervisor(args->setup, *options, plugin).Run();
     PrintTotals(totals, ref::FileName(plugin), *json);

@@ -64,7 +64,10 @@ planted wrong_result_type 3 "NotAFolderItemXKZ as folderitem: called with neutra
 # swept, and the receiver's constructors; live objects, fields assigned and
 # destroyed, pairs of edge values, one member after another, a large picture.
 planted nil_on_24_bit 3 "Picture.DepthXKZ as integer: on a 24-bit picture, when call 1 of newPicture fails: faulted in \"DepthXKZ as integer\": exception 0xc0000005 .*"
-planted nil_in_constructor 3 "PlantedThingXKZ.Name: making its receiver, when call 1 of newPicture fails: faulted in the constructor of PlantedThingXKZ: exception 0xc0000005 .*"
+# The fault ends the worker in the constructors step before Name: the next
+# one still makes Name's own calls (41 calls, as in the class's clean builds).
+planted nil_in_constructor 3 "PlantedThingXKZ.Name: making its receiver, when call 1 of newPicture fails: faulted in the constructor of PlantedThingXKZ: exception 0xc0000005 .*" \
+  "4 records, 8 members, 41 calls, 5 failure points, 0 Windows failure points, 1 findings"
 planted pair_of_edges 3 "QuotientXKZ\\(a as integer, b as integer\\) as integer: with a = -2147483648, b = -1: faulted in .*: exception 0xc000009[45] .*"
 planted kept_object 3 "PlantedThingXKZ.Keep\\(other as PlantedThingXKZ\\): with other = a new PlantedThingXKZ: kept a reference to other after its receiver was destroyed"
 planted forgotten_field 3 "PlantedThingXKZ.Name: set to an empty string: did not give back 0 objects, 1 strings, 0 locks"
