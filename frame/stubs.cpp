@@ -4,7 +4,5 @@ void DoesNothing() {}
 HostObject ReturnsNil() { return nullptr; }
 int32_t ReturnsZero() { return 0; }
 bool ReturnsFalse() { return false; }
-bool ReturnsTrue() { return true; }
 int32_t ReturnsMinusOne() { return -1; }
 double ReturnsZeroFloat() { return 0.0; }
-double ReturnsOneFloat() { return 1.0; }

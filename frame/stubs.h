@@ -10,12 +10,10 @@ void DoesNothing();
 HostObject ReturnsNil();
 int32_t ReturnsZero();
 bool ReturnsFalse();
-bool ReturnsTrue();
 int32_t ReturnsMinusOne();
-// Single and double results both come back on the x87 stack, where 0.0 and
-// 1.0 are exact in either width; one routine serves both types.
+// Single and double results both come back on the x87 stack, where 0.0 is
+// exact in either width; one routine serves both types.
 double ReturnsZeroFloat();
-double ReturnsOneFloat();
 
 // Returns the stated integer constant.
 template <int32_t N>

@@ -85,21 +85,23 @@ class Host {
   // 0, and entries without a result do nothing.
   void FailOn(const std::string& entry, int nth);
   void ClearFaults();
-  void SetVersion(double version);
   double Version() const;
   void SetDebugMode(bool on);
-  // The entry calls made while each REALPluginMain ran, in order, by name
-  // (at most 1,048,576 of one load; more is a host error). Calls made
-  // at other times are only counted: the host keeps nothing per call.
+  // The entry calls made while each REALPluginMain ran, and while LogCalls
+  // is on, in order, by name (at most 1,048,576 of one load or since the
+  // last ClearCallLog; more is a host error). Calls made at other times are
+  // only counted: the host keeps nothing per call.
   std::vector<std::string> CallLog() const;
   size_t CallLogSize() const;
+  // Logs every entry call one by one from now on, for a caller that reads
+  // the log and clears it between calls (plughost check).
+  void LogCalls(bool on);
   // Forgets the log and every count.
   void ClearCallLog();
   int CallCount(const std::string& entry) const;  // calls since the last ClearCallLog
   std::optional<int32_t> InterfaceVersion() const;  // last RegisterPluginVersion
   const std::vector<std::string>& Messages() const;  // texts shown by RuntimeMsgBox
   void ClearMessages();
-  void SetPathServiceAvailable(bool on);  // convenience for Withhold("REALpathFromFolderItem")
 
   // Misuse the host noticed and survived (a reference dropped that was not
   // held, a lock ended that was not taken, a call it could not make, ...).
@@ -190,7 +192,6 @@ class Host {
 
   // --- folder items
   HostFolderItem NewFolderItem(const std::string& path);
-  std::string FolderItemPath(HostFolderItem item) const;
 
   // --- accounting
   LiveCounts Live() const;

@@ -95,6 +95,7 @@ struct Host::Impl {
   std::vector<EntryId> callLog;
   size_t logStart = 0;  // where the running REALPluginMain's calls begin
   bool inPluginMain = false;
+  bool logEveryCall = false;  // Host::LogCalls
   size_t unloggedCalls = 0;  // calls of this REALPluginMain past kLoggedCallLimit
   // Host entries running on the stack, and whether one of them ran out of
   // memory with no failure value to answer (entries.cpp).
@@ -164,7 +165,6 @@ struct Host::Impl {
   void Unlock(HostObject object);
   void Destroy(void* object, ObjectInfo& info);
   ClassInfo* ClassOf(const std::string& name);
-  const ClassInfo* ClassOfObject(HostObject object);
   HostObject Application();
   // teardown: the host is going away; free system resources only.
   void ReleaseHostObject(ObjectInfo& info, bool teardown);

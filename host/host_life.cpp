@@ -25,7 +25,7 @@ Host::Impl* CurrentImpl() { return g_current ? g_current->impl_.get() : nullptr;
 
 bool Host::Impl::Enter(EntryId entry) {
   ++callCounts[entry];
-  if (inPluginMain) {
+  if (inPluginMain || logEveryCall) {
     if (callLog.size() - logStart < kLoggedCallLimit) callLog.push_back(entry);
     else ++unloggedCalls;
   }
@@ -145,7 +145,6 @@ void Host::FailOn(const std::string& entry, int nth) {
 void Host::ClearFaults() {
   for (std::vector<int>& countdowns : impl_->faults) countdowns.clear();
 }
-void Host::SetVersion(double version) { impl_->options.version = version; }
 double Host::Version() const { return impl_->options.version; }
 void Host::SetDebugMode(bool on) { impl_->options.debugMode = on; }
 std::vector<std::string> Host::CallLog() const {
@@ -160,6 +159,7 @@ void Host::ClearCallLog() {
   impl_->callCounts.fill(0);
 }
 size_t Host::CallLogSize() const { return impl_->callLog.size(); }
+void Host::LogCalls(bool on) { impl_->logEveryCall = on; }
 int Host::CallCount(const std::string& entry) const {
   EntryId id;
   if (!FindEntry(entry.c_str(), &id)) return 0;
@@ -169,10 +169,6 @@ int Host::CallCount(const std::string& entry) const {
 std::optional<int32_t> Host::InterfaceVersion() const { return impl_->interfaceVersion; }
 const std::vector<std::string>& Host::Messages() const { return impl_->messages; }
 void Host::ClearMessages() { impl_->messages.clear(); }
-void Host::SetPathServiceAvailable(bool on) {
-  if (on) Provide("REALpathFromFolderItem");
-  else Withhold("REALpathFromFolderItem");
-}
 const std::vector<std::string>& Host::Errors() const { return impl_->errors; }
 void Host::ClearErrors() {
   impl_->errors.clear();

@@ -30,11 +30,6 @@ ClassInfo* Host::Impl::ClassOf(const std::string& name) {
   return it == classByName.end() ? nullptr : it->second;
 }
 
-const ClassInfo* Host::Impl::ClassOfObject(HostObject object) {
-  ObjectInfo* info = Find(object);
-  return info && info->kind == ObjectKind::Instance ? info->cls : nullptr;
-}
-
 HostObject Host::Impl::NewInstance(const std::string& className) {
   ClassInfo* cls = ClassOf(className);
   if (cls == nullptr) return nullptr;

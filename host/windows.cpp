@@ -67,9 +67,4 @@ void* Host::WindowHandle(HostWindow window) const {
 HostFolderItem Host::NewFolderItem(const std::string& path) {
   return impl_->NewFolderItem(path);
 }
-std::string Host::FolderItemPath(HostFolderItem item) const {
-  ObjectInfo* info = impl_->Find(item);
-  return info && info->kind == ObjectKind::FolderItem ? info->path : "";
-}
-
 }  // namespace ref

@@ -21,21 +21,13 @@ std::vector<Owner> OwnersOf(const std::vector<Registration>& registrations,
   for (const Registration& r : registrations) {
     if (r.plugin != plugin) continue;
     if (r.kind == RegistrationKind::Method) {
-      for (const MethodRecord& m : r.methods)
-        globals.members.push_back({m.declaration, &m, nullptr, nullptr, &r});
+      for (const Member& m : MembersOf(r)) globals.members.push_back(m);
       continue;
     }
     Owner owner{OwnerKind::Class, r.name, &r, {}};
     if (r.kind == RegistrationKind::Extension) owner.kind = OwnerKind::Extension;
     if (r.kind == RegistrationKind::Module) owner.kind = OwnerKind::Module;
-    for (const PropertyRecord& p : r.properties)
-      owner.members.push_back({PropertyKey(p), nullptr, &p, nullptr, &r});
-    for (const MethodRecord& m : r.methods)
-      owner.members.push_back({m.declaration, &m, nullptr, nullptr, &r});
-    for (const MethodRecord& m : r.sharedMethods)
-      owner.members.push_back({"shared " + m.declaration, &m, nullptr, nullptr, &r, true});
-    for (const EventRecord& e : r.events)
-      owner.members.push_back({"event " + e.declaration, nullptr, nullptr, &e, &r});
+    owner.members = MembersOf(r);
     if (owner.kind == OwnerKind::Class) classes.push_back(owner);
     if (owner.kind == OwnerKind::Extension) extensions.push_back(owner);
     if (owner.kind == OwnerKind::Module) modules.push_back(owner);
@@ -45,6 +37,12 @@ std::vector<Owner> OwnersOf(const std::vector<Registration>& registrations,
   owners.insert(owners.end(), modules.begin(), modules.end());
   if (!globals.members.empty()) owners.push_back(globals);
   return owners;
+}
+
+std::string KeyOf(const Member& m) {
+  if (m.property != nullptr) return PropertyKey(*m.property);
+  if (m.shared) return "shared " + m.method->declaration;
+  return m.Label();
 }
 
 std::string Facts(const Member& m) {
@@ -61,11 +59,6 @@ std::string Facts(const Member& m) {
 std::string MemberText(const Member& m) {
   if (m.event != nullptr) return "event " + Code(m.event->declaration);
   return Code(m.method ? m.method->declaration : PropertyKey(*m.property));
-}
-
-std::string NameOf(const Member& m) {
-  if (m.property != nullptr) return m.property->name;
-  return m.event ? m.event->parsed.name : m.method->parsed.name;
 }
 
 PluginFile PluginFileOf(const std::string& plugin) {

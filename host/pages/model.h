@@ -6,17 +6,9 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/members.h"
 
 namespace ref::pages {
-
-struct Member {
-  std::string key;  // the declaration; "Name as Type" for a property; "event ..." for an event
-  const MethodRecord* method = nullptr;
-  const PropertyRecord* property = nullptr;
-  const EventRecord* event = nullptr;
-  const Registration* record = nullptr;  // the registration that holds it
-  bool shared = false;                   // a shared method of a class
-};
 
 enum class OwnerKind { Class, Extension, Module, Globals };
 
@@ -34,13 +26,14 @@ extern const char kGlobals[];  // "Global methods"
 std::vector<Owner> OwnersOf(const std::vector<Registration>& registrations,
                             const std::string& plugin);
 
+// The key descriptions name a member by: its declaration, "Name as Type"
+// for a property, "shared ..." for a shared method, "event ..." for an event.
+std::string KeyOf(const Member& m);
 // What the records say of a member beyond its declaration: "property,
 // read-only", "assignable", "shared", or "".
 std::string Facts(const Member& m);
 // The member's declaration as the page shows it.
 std::string MemberText(const Member& m);
-// The member's name alone: "RotateXKZ", "Period", "Action".
-std::string NameOf(const Member& m);
 
 // What the loaded DLL's version resource says of it; "" where it has none.
 struct PluginFile {

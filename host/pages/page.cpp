@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "host/pages/model.h"
-#include "host/pages/probe.h"
+#include "host/pages/answers.h"
 #include "host/pages/sources.h"
 #include "host/pages/text.h"
 
@@ -41,13 +41,6 @@ std::string ExampleText(const Example& e, const std::string& stem) {
   text += "```\n" + e.program + "```\n\n";
   return text + (e.output.empty() ? std::string("Output: none.\n")
                                   : "Output:\n\n```\n" + e.output + "```\n");
-}
-
-// What a Mac-only member answers on Windows; "" for an event.
-std::string AnswerOf(Host& host, const Member& m) {
-  if (m.property != nullptr) return WindowsAnswer(host, *m.record, *m.property);
-  if (m.method != nullptr) return WindowsAnswer(host, *m.record, *m.method);
-  return "";
 }
 
 class PageWriter {
@@ -135,8 +128,8 @@ class PageWriter {
         return Fail(path + ": no description of " + o.name + ", which " + plugin_ + " registers");
       if (s->macOnly) continue;
       for (const Member& m : o.members)
-        if (FindEntry(*s, m.key) == nullptr)
-          return Fail(path + ": no description of " + o.name + " member \"" + m.key + "\"");
+        if (FindEntry(*s, KeyOf(m)) == nullptr)
+          return Fail(path + ": no description of " + o.name + " member \"" + KeyOf(m) + "\"");
     }
     return true;
   }
@@ -157,7 +150,7 @@ class PageWriter {
   }
   static const Member* FindMember(const Owner& o, const std::string& key) {
     for (const Member& m : o.members)
-      if (m.key == key) return &m;
+      if (KeyOf(m) == key) return &m;
     return nullptr;
   }
   const Section* FindSection(const std::string& owner) const {
@@ -370,7 +363,7 @@ class PageWriter {
       std::string owner = unique(Anchor(o.name));
       ownerIds_[o.name] = owner;
       for (const Member& m : o.members)
-        memberIds_[&m] = unique(owner + (m.event ? "-event-" : "-") + Anchor(NameOf(m)));
+        memberIds_[&m] = unique(owner + (m.event ? "-event-" : "-") + Anchor(m.Name()));
     }
   }
 
@@ -381,7 +374,7 @@ class PageWriter {
     for (const Owner& o : owners_) {
       const Section* s = FindSection(o.name);
       for (const Member& m : o.members) {
-        const Entry* e = FindEntry(*s, m.key);
+        const Entry* e = FindEntry(*s, KeyOf(m));
         EntryParts& parts = parts_[&m];
         if (e != nullptr) {
           std::vector<std::string> names;
@@ -395,7 +388,7 @@ class PageWriter {
         std::string& summary = summaries_[&m];
         summary = parts.summary;
         if (macOnly) {
-          answers_[&m] = AnswerOf(host_, m);
+          answers_[&m] = WindowsAnswer(host_, m);
           if (summary.empty() && !answers_[&m].empty()) {
             summary = "Mac only. On Windows it " + answers_[&m] + ".";
           } else if (!summary.empty()) {
@@ -449,17 +442,17 @@ class PageWriter {
       for (const Owner& o : owners_)
         if (o.name == name.substr(0, dot))
           for (const Member& m : o.members)
-            if (NameOf(m) == name.substr(dot + 1)) return memberIds_[&m];
+            if (m.Name() == name.substr(dot + 1)) return memberIds_[&m];
       return "";
     }
     for (const Member& m : owner.members)
-      if (NameOf(m) == name) return memberIds_[&m];
+      if (m.Name() == name) return memberIds_[&m];
     for (const Owner& o : owners_)
       if (o.name == name) return ownerIds_[o.name];
     std::string found;
     for (const Owner& o : owners_)
       for (const Member& m : o.members)
-        if (NameOf(m) == name && found.empty()) found = memberIds_[&m];
+        if (m.Name() == name && found.empty()) found = memberIds_[&m];
     return found;
   }
 
@@ -503,7 +496,7 @@ class PageWriter {
     // (every member of a Mac-only owner), listed with their answers.
     std::vector<std::pair<const Member*, const Entry*>> listed;
     for (const Member& m : o.members) {
-      const Entry* e = FindEntry(*s, m.key);
+      const Entry* e = FindEntry(*s, KeyOf(m));
       if (e == nullptr || e->macOnly || s->macOnly) {
         listed.push_back({&m, e});
         continue;

@@ -10,29 +10,19 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/members.h"
 #include "host/plughost/commands.h"
 
 namespace plughost {
 
-enum class Pass { Records, Calls, Failures };
-const char* PassName(Pass pass);  // "records", "calls", "failures"
+enum class Pass { Records, Calls, Failures, Windows };
+const char* PassName(Pass pass);  // "records", "calls", "failures", "windows"
 
 struct Finding {
   Pass pass = Pass::Records;
   std::string where;  // "OWNER.MEMBER", "MEMBER" of a global method, "record N", "REALPluginMain"
   std::string finding;
 };
-
-// One member of the plug-in, in the order the check goes through them: per
-// registration, its properties, methods and shared methods, as probe does.
-struct Member {
-  const ref::Registration* owner = nullptr;
-  const ref::MethodRecord* method = nullptr;      // a method, or
-  const ref::PropertyRecord* property = nullptr;  // a property
-  bool shared = false;                            // a shared method: no receiver
-  std::string where;
-};
-std::vector<Member> MembersOf(const ref::Host& host, int load);
 
 // Pass 1 on the records a Load received (load: its Load number); appends
 // what it finds.
@@ -49,12 +39,29 @@ class CallNotice {
   virtual void Calling(Pass pass, const std::string& what) = 0;
   virtual void FailurePoint() = 0;
 };
-void CheckMember(ref::Host& host, const Member& member, CallNotice& notice,
-                 std::vector<Finding>* out);
+struct CheckOptions {
+  double slow = 5.0;  // --slow SECONDS: a call that takes longer is a finding
+};
+// The member's slowest call of the calls pass, and how it was made.
+struct MemberTimes {
+  double seconds = 0;
+  std::string call;
+};
+MemberTimes CheckMember(ref::Host& host, const ref::Member& member, const CheckOptions& options,
+                        CallNotice& notice, std::vector<Finding>* out);
+// A class's constructors are checked once, as a step of their own before
+// its first member: whether this member is that first one.
+bool SweepsConstructors(const ref::Host& host, const ref::Member& member);
+// The receiver made and given back, with each host call its constructors
+// make failed in turn; findings are the member's.
+void CheckConstructors(ref::Host& host, const ref::Member& member, const CheckOptions& options,
+                       CallNotice& notice, std::vector<Finding>* out);
 
 // The worker: loads the plug-in, checks the records (when first is 0) and
-// the members from number `first` on, writing its report lines on standard
-// output. Returns the exit status.
-int RunCheckWorker(const PluginArgs& args, size_t first);
+// the members from number `first` on (that member's constructors step left
+// out when constructorsDone: a worker before it ended there), writing its
+// messages on standard output. Returns the exit status.
+int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first,
+                   bool constructorsDone);
 
 }  // namespace plughost

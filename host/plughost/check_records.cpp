@@ -38,29 +38,25 @@ class RecordChecker {
   RecordChecker(const ref::Host& host, std::vector<Finding>* out) : host_(host), out_(out) {}
 
   void Registration(const ref::Registration& r, const std::string& record) {
-    std::string owner = r.kind == ref::RegistrationKind::Method ? "" : r.name;
     std::set<std::string> signatures;
+    std::set<std::string>& seen = ref::OwnerName(r).empty() ? globals_ : signatures;
     if (r.IsClassLike()) ClassRecord(r, record);
     if (r.kind == ref::RegistrationKind::Module) {
       const auto* rec = static_cast<const ModuleDefinition*>(r.record);
       VersionWord(rec->version, record);
       Reserved(rec->reserved, 9, 4, record);
     }
-    for (const ref::PropertyRecord& p : r.properties) {
-      Property(r, p);
-      Unique(owner.empty() ? globals_ : signatures, Lower(p.name) + "()", Where(owner, p.name));
-    }
-    for (const std::vector<ref::MethodRecord>* list : {&r.methods, &r.sharedMethods})
-      for (const ref::MethodRecord& m : *list) {
-        Method(owner, m);
-        Unique(owner.empty() ? globals_ : signatures, Signature(m.parsed),
-               Where(owner, m.declaration));
+    for (const ref::Member& m : ref::MembersOf(r)) {
+      if (m.property != nullptr) {
+        Property(m);
+        Unique(seen, Lower(m.property->name) + "()", m.Where());
+      } else if (m.method != nullptr) {
+        Method(m);
+        Unique(seen, Signature(m.method->parsed), m.Where());
+      } else {
+        Event(m);
       }
-    for (size_t i = 0; i < r.events.size(); ++i) Event(r, i);
-  }
-
-  static std::string Where(const std::string& owner, const std::string& member) {
-    return owner.empty() ? member : owner + "." + member;
+    }
   }
 
  private:
@@ -131,8 +127,10 @@ class RecordChecker {
                   "data, a constructor, a destructor, properties or events");
   }
 
-  void Property(const ref::Registration& r, const ref::PropertyRecord& p) {
-    std::string where = Where(r.name, p.name);
+  void Property(const ref::Member& m) {
+    const ref::Registration& r = *m.owner;
+    const ref::PropertyRecord& p = *m.property;
+    std::string where = m.Where();
     Type(where, "property", p.type);
     const PropertyDefinition& rec = *p.record;
     for (int i = 0; i < 3; ++i)
@@ -153,8 +151,9 @@ class RecordChecker {
     }
   }
 
-  void Method(const std::string& owner, const ref::MethodRecord& m) {
-    std::string where = Where(owner, m.declaration);
+  void Method(const ref::Member& member) {
+    const ref::MethodRecord& m = *member.method;
+    std::string where = member.Where();
     Declaration(where, m.parsed);
     if (m.flags && !OneOf(*m.flags, kMethodFlags))
       Add(where, "flags " + Hex(*m.flags) + ", not 0 or 4");
@@ -163,10 +162,12 @@ class RecordChecker {
       Add(where, "a setter, but no result type to assign");
   }
 
-  void Event(const ref::Registration& r, size_t i) {
+  void Event(const ref::Member& m) {
+    const ref::Registration& r = *m.owner;
+    size_t i = static_cast<size_t>(m.event - r.events.data());
     const EventDefinition& rec = static_cast<const ClassDefinition*>(r.record)->events[i];
-    std::string where = Where(r.name, "event " + r.events[i].declaration);
-    Declaration(where, r.events[i].parsed);
+    std::string where = m.Where();
+    Declaration(where, m.event->parsed);
     if (rec.reserved != 0) Add(where, "word 1 of the event record holds " + Hex(rec.reserved) + ", not 0");
   }
 
@@ -206,21 +207,6 @@ void CheckRecords(const ref::Host& host, int load, std::vector<Finding>* out) {
     while (refused.count(number));
     checker.Registration(r, "record " + std::to_string(number));
   }
-}
-
-std::vector<Member> MembersOf(const ref::Host& host, int load) {
-  std::vector<Member> members;
-  for (const ref::Registration& r : host.Registrations()) {
-    if (r.load != load) continue;
-    std::string owner = r.kind == ref::RegistrationKind::Method ? "" : r.name;
-    for (const ref::PropertyRecord& p : r.properties)
-      members.push_back(Member{&r, nullptr, &p, false, RecordChecker::Where(owner, p.name)});
-    for (const ref::MethodRecord& m : r.methods)
-      members.push_back(Member{&r, &m, nullptr, false, RecordChecker::Where(owner, m.declaration)});
-    for (const ref::MethodRecord& m : r.sharedMethods)
-      members.push_back(Member{&r, &m, nullptr, true, RecordChecker::Where(owner, m.declaration)});
-  }
-  return members;
 }
 
 }  // namespace plughost

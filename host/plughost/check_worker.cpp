@@ -1,44 +1,22 @@
 // plughost check's worker: the passes themselves, in one watched host,
-// reported line by line on standard output as they go, so that the command
-// knows which call was running when a fault or the timeout ended it.
-//
-// Report lines, fields separated by tabs:
-//   F pass where finding    a finding
-//   R records               the records pass is done
-//   N members               how many members the plug-in has
-//   M index                 member `index` begins
-//   C pass what             the call about to be made
-//   P                       that call made the host call failed for it
-//   D index                 member `index` is done
-//   E                       the worker is done
+// reported message by message (check_messages.h) on standard output as they
+// go.
 #include <cstdio>
-#include <initializer_list>
 
-#include "host/escape.h"
 #include "host/plughost/check.h"
+#include "host/plughost/check_messages.h"
 
 namespace plughost {
 namespace {
 
-void Line(std::initializer_list<std::string> fields) {
-  std::string line;
-  for (const std::string& f : fields) {
-    if (!line.empty()) line += '\t';
-    line += ref::Escaped(f);  // no tab or line break is left to split the fields
-  }
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
-
 void Report(const std::vector<Finding>& found) {
-  for (const Finding& f : found) Line({"F", PassName(f.pass), f.where, f.finding});
+  for (const Finding& f : found) Send(Message::Finding, {PassName(f.pass), f.where, f.finding});
 }
 
 class Notice : public CallNotice {
  public:
-  void Calling(Pass pass, const std::string& what) override { Line({"C", PassName(pass), what}); }
-  void FailurePoint() override { Line({"P"}); }
+  void Calling(Pass pass, const std::string& what) override { Send(Message::Calling, {PassName(pass), what}); }
+  void FailurePoint() override { Send(Message::FailurePoint); }
 };
 
 }  // namespace
@@ -48,11 +26,13 @@ const char* PassName(Pass pass) {
     case Pass::Records: return "records";
     case Pass::Calls: return "calls";
     case Pass::Failures: return "failures";
+    case Pass::Windows: return "windows";
   }
   return "";
 }
 
-int RunCheckWorker(const PluginArgs& args, size_t first) {
+int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first,
+                   bool constructorsDone) {
   // A refused record is a finding; a DLL that cannot be loaded at all is not.
   StartedHost started = StartHost(args, true);
   ref::Host* host = started.host.get();
@@ -63,20 +43,30 @@ int RunCheckWorker(const PluginArgs& args, size_t first) {
     for (size_t i = started.firstError; i < host->Errors().size(); ++i)
       found.push_back(Finding{Pass::Records, "REALPluginMain", "the host noticed: " + host->Errors()[i]});
     Report(found);
-    Line({"R", std::to_string(RecordsHandedOver(*host, load))});
+    Send(Message::RecordsDone, {std::to_string(RecordsHandedOver(*host, load))});
   }
   host->ClearErrors();
-  std::vector<Member> members = MembersOf(*host, load);
-  Line({"N", std::to_string(members.size())});
+  host->LogCalls(true);  // each call's sequence of host calls decides what is swept
+  std::vector<ref::Member> members = ref::CallableMembersOf(host->Registrations(), load);
+  Send(Message::Members, {std::to_string(members.size())});
   Notice notice;
   for (size_t k = first; k < members.size(); ++k) {
-    Line({"M", std::to_string(k), members[k].where});
     std::vector<Finding> found;
-    CheckMember(*host, members[k], notice, &found);
+    if (SweepsConstructors(*host, members[k]) && !(k == first && constructorsDone)) {
+      Send(Message::ConstructorsBegin, {std::to_string(k), members[k].Where()});
+      CheckConstructors(*host, members[k], options, notice, &found);
+      Report(found);
+      found.clear();
+    }
+    Send(Message::MemberBegins, {std::to_string(k), members[k].Where()});
+    MemberTimes times = CheckMember(*host, members[k], options, notice, &found);
     Report(found);
-    Line({"D", std::to_string(k)});
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", times.seconds);
+    Send(Message::Slowest, {seconds, times.call});
+    Send(Message::MemberDone, {std::to_string(k)});
   }
-  Line({"E"});
+  Send(Message::Done);
   return kExitDone;
 }
 

@@ -11,11 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <sstream>
+#include <set>
 #include <stdexcept>
 
 #include "host/escape.h"
 #include "host/plughost/check.h"
+#include "host/plughost/check_messages.h"
 #include "host/plughost/options.h"
 
 namespace plughost {
@@ -29,18 +30,19 @@ std::string NumberText(double v) {
   return text;
 }
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  std::string f;
-  while (std::getline(in, f, '\t')) fields.push_back(f);
-  return fields;
-}
-
 Pass PassNamed(const std::string& name) {
   if (name == "calls") return Pass::Calls;
   if (name == "failures") return Pass::Failures;
+  if (name == "windows") return Pass::Windows;
   return Pass::Records;
+}
+
+// An exception code in hex, as Windows writes them; a small status as it is.
+std::string ExitStatusText(DWORD status) {
+  if (status < 0x10000) return std::to_string(status);
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(status));
+  return text;
 }
 
 struct Totals {
@@ -48,15 +50,26 @@ struct Totals {
   size_t members = 0;
   int calls = 0;
   int failurePoints = 0;
+  int windowsFailurePoints = 0;
+  std::set<std::string> notWatched;  // Windows functions used and not watched
   std::vector<Finding> findings;
+  struct Slowest {
+    std::string where, call;
+    double seconds;
+  };
+  std::vector<Slowest> slowest;  // each member's slowest call, in order
 };
 
 // What one worker said before it ended.
 struct WorkerRun {
-  bool finished = false;  // its last line was E
+  bool finished = false;  // it said it was done, and then exited 0
+  bool saidDone = false;  // it said it was done
   bool recordsDone = false;
   long member = -1;       // the member under way when it ended, -1 for none
+  bool inConstructors = false;  // in its constructors step
   std::string where;      // that member's name
+  long lastDone = -1;     // the last member whose check was done, -1 for none
+  std::string lastWhere;  // that member's name
   Pass pass = Pass::Calls;
   std::string call;       // the call under way
   std::vector<std::string> other;  // lines of its own: the watch's, a load failure's
@@ -65,29 +78,54 @@ struct WorkerRun {
 
 class Supervisor {
  public:
-  Supervisor(const HostSetup& setup, const std::string& plugin) : setup_(setup), plugin_(plugin) {}
+  Supervisor(const HostSetup& setup, const CheckOptions& options, const std::string& plugin)
+      : setup_(setup), options_(options), plugin_(plugin) {}
 
   Totals Run() {
     size_t first = 0;
+    bool constructorsDone = false;
     for (;;) {
-      WorkerRun w = Worker(first);
+      WorkerRun w = Worker(first, constructorsDone);
+      constructorsDone = false;
       if (w.finished) break;
+      if (w.member < 0 && !w.recordsDone) {
+        // Ended while loading: a load, usage or memory failure is the
+        // command's own; anything else the plug-in did in REALPluginMain.
+        if (w.exitCode == kExitUsage || w.exitCode == kExitLoad || w.exitCode == kExitResources) {
+          for (const std::string& line : w.other) std::cerr << ref::Escaped(line) << "\n";
+          if (w.other.empty())
+            ReportLine("the check of " + plugin_ + " ended with exit status " +
+                       std::to_string(w.exitCode));
+          throw Failure{static_cast<int>(w.exitCode)};
+        }
+        totals_.findings.push_back(Finding{Pass::Records, "REALPluginMain", WatchText(w)});
+        break;
+      }
       if (w.member < 0) {
-        // Ended before any member: the load itself went wrong.
-        if (w.exitCode == kExitPlugin && !w.recordsDone) {
+        // Ended between members, or after the last one (while the plug-in
+        // was unloaded, or of damage done before): what was found stands,
+        // and the death is one finding more, on the member last done.
+        if (w.lastDone < 0) {
           totals_.findings.push_back(Finding{Pass::Records, "REALPluginMain", WatchText(w)});
           break;
         }
-        for (const std::string& line : w.other) std::cerr << ref::Escaped(line) << "\n";
-        if (w.other.empty())
-          ReportLine("the check of " + plugin_ + " ended with exit status " +
-                     std::to_string(w.exitCode));
-        throw Failure{w.exitCode == 0 ? kExitPlugin : static_cast<int>(w.exitCode)};
+        totals_.findings.push_back(
+            Finding{Pass::Calls, w.lastWhere,
+                    (w.saidDone ? "after the last member, while the plug-in was unloaded, "
+                                : "after its check, ") +
+                        WatchText(w)});
+        first = static_cast<size_t>(w.lastDone) + 1;
+        if (first >= totals_.members) break;
+        continue;
       }
       totals_.findings.push_back(Finding{w.pass, w.where, w.call + ": " + WatchText(w)});
       // The same call went through with nothing failed: its failed host call was made.
       if (w.pass == Pass::Failures) ++totals_.failurePoints;
-      first = static_cast<size_t>(w.member) + 1;
+      if (w.pass == Pass::Windows) ++totals_.windowsFailurePoints;
+      // Ended in a member's constructors step: that member's own calls
+      // are still to check.
+      first = static_cast<size_t>(w.member) + (w.inConstructors ? 0 : 1);
+      constructorsDone = w.inConstructors;
       if (first >= totals_.members) break;
     }
     return totals_;
@@ -106,10 +144,10 @@ class Supervisor {
           return text.substr(blank + 1);
       return text;
     }
-    return "the check's worker ended with exit status " + std::to_string(w.exitCode);
+    return "the check's worker ended with exit status " + ExitStatusText(w.exitCode);
   }
 
-  std::wstring CommandLine(size_t first) const {
+  std::wstring CommandLine(size_t first, bool constructorsDone) const {
     wchar_t self[MAX_PATH * 4];
     DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
     std::vector<std::string> args{"check", plugin_, "--host-version", NumberText(setup_.version),
@@ -117,13 +155,14 @@ class Supervisor {
     for (const std::string& e : setup_.without) args.insert(args.end(), {"--without", e});
     for (const std::string& p : setup_.preload) args.insert(args.end(), {"--preload", p});
     if (setup_.debugMode) args.push_back("--debug-mode");
-    args.insert(args.end(), {"--worker", std::to_string(first)});
+    args.insert(args.end(), {"--slow", NumberText(options_.slow), "--worker", std::to_string(first)});
+    if (constructorsDone) args.push_back("--constructors-done");
     std::wstring line = ref::CommandLineArgument(std::wstring(self, n));
     for (const std::string& a : args) line += L" " + ref::CommandLineArgument(ref::WideFromUtf8(a));
     return line;
   }
 
-  WorkerRun Worker(size_t first) {
+  WorkerRun Worker(size_t first, bool constructorsDone) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
@@ -137,7 +176,7 @@ class Supervisor {
     start.hStdOutput = writeEnd;
     start.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    std::wstring line = CommandLine(first);
+    std::wstring line = CommandLine(first, constructorsDone);
     BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                   &start, &process);
     DWORD why = GetLastError();
@@ -187,36 +226,51 @@ class Supervisor {
     }
   }
   void TakeReport(const std::string& line, WorkerRun* w) {
-    std::vector<std::string> f = Split(line);
-    const std::string tag = f.empty() ? "" : f[0];
-    if (tag == "F" && f.size() >= 4) {
-      totals_.findings.push_back(Finding{PassNamed(f[1]), f[2], f[3]});
-    } else if (tag == "R" && f.size() >= 2) {
-      totals_.records = std::stoi(f[1]);
-      w->recordsDone = true;
-    } else if (tag == "N" && f.size() >= 2) {
-      totals_.members = std::stoul(f[1]);
-      w->recordsDone = true;
-    } else if (tag == "M" && f.size() >= 3) {
-      w->member = std::stol(f[1]);
-      w->where = f[2];
-      w->call.clear();
-    } else if (tag == "C" && f.size() >= 3) {
-      w->pass = PassNamed(f[1]);
-      w->call = f[2];
-      if (w->pass == Pass::Calls) ++totals_.calls;
-    } else if (tag == "P") {
-      ++totals_.failurePoints;
-    } else if (tag == "D") {
-      w->member = -1;
-    } else if (tag == "E") {
-      w->finished = true;
-    } else if (!line.empty()) {
-      w->other.push_back(line);
+    std::optional<Received> got = ReadMessage(line);
+    if (!got) {
+      if (!line.empty()) w->other.push_back(line);
+      return;
+    }
+    const std::vector<std::string>& f = got->fields;
+    switch (got->message) {
+      case Message::Finding:
+        totals_.findings.push_back(Finding{PassNamed(f[0]), f[1], f[2]});
+        break;
+      case Message::RecordsDone:
+        totals_.records = std::stoi(f[0]);
+        w->recordsDone = true;
+        break;
+      case Message::Members:
+        totals_.members = std::stoul(f[0]);
+        w->recordsDone = true;
+        break;
+      case Message::ConstructorsBegin:
+      case Message::MemberBegins:
+        w->member = std::stol(f[0]);
+        w->where = f[1];
+        w->call.clear();
+        w->inConstructors = got->message == Message::ConstructorsBegin;
+        break;
+      case Message::Calling:
+        w->pass = PassNamed(f[0]);
+        w->call = f[1];
+        if (w->pass == Pass::Calls) ++totals_.calls;
+        break;
+      case Message::FailurePoint: ++totals_.failurePoints; break;
+      case Message::WindowsFailurePoint: ++totals_.windowsFailurePoints; break;
+      case Message::NotWatched: totals_.notWatched.insert(f[0]); break;
+      case Message::Slowest: totals_.slowest.push_back({w->where, f[1], std::stod(f[0])}); break;
+      case Message::MemberDone:
+        w->lastDone = w->member;
+        w->lastWhere = w->where;
+        w->member = -1;
+        break;
+      case Message::Done: w->finished = w->saidDone = true; break;
     }
   }
 
   const HostSetup& setup_;
+  const CheckOptions& options_;
   std::string plugin_;
   Totals totals_;
 };
@@ -229,18 +283,30 @@ void PrintTotals(const Totals& t, const std::string& plugin, bool json) {
     doc["members"] = t.members;
     doc["calls"] = t.calls;
     doc["failure_points"] = t.failurePoints;
+    doc["windows_failure_points"] = t.windowsFailurePoints;
+    doc["not_watched"] = t.notWatched;
     doc["findings"] = Json::array();
     for (const Finding& f : t.findings)
       doc["findings"].push_back(Json{{"where", f.where}, {"pass", PassName(f.pass)}, {"finding", f.finding}});
+    doc["slowest"] = Json::array();
+    for (const Totals::Slowest& s : t.slowest)
+      doc["slowest"].push_back(Json{{"where", s.where}, {"call", s.call}, {"seconds", Number(s.seconds)}});
     Print(doc);
     return;
   }
   std::string out;
   for (const Finding& f : t.findings)
     out += ref::Escaped(plugin + ": " + f.where + ": " + f.finding) + "\n";
+  if (!t.notWatched.empty()) {
+    out += "check: not watched: ";
+    for (const std::string& name : t.notWatched)
+      out += (name == *t.notWatched.begin() ? "" : ", ") + ref::Escaped(name);
+    out += "\n";
+  }
   out += "check: " + std::to_string(t.records) + " records, " + std::to_string(t.members) +
          " members, " + std::to_string(t.calls) + " calls, " + std::to_string(t.failurePoints) +
-         " failure points, " + std::to_string(t.findings.size()) + " findings\n";
+         " failure points, " + std::to_string(t.windowsFailurePoints) +
+         " Windows failure points, " + std::to_string(t.findings.size()) + " findings\n";
   PrintText(out);
 }
 
@@ -250,18 +316,24 @@ void AddCheckCommand(CLI::App& app) {
   auto args = std::make_shared<PluginArgs>();
   auto json = std::make_shared<bool>(false);
   auto worker = std::make_shared<long>(-1);
+  auto options = std::make_shared<CheckOptions>();
+  auto constructorsDone = std::make_shared<bool>(false);
   CLI::App* command = AddPluginCommand(
       app, "check", "checks a plug-in's records, calls and failure points; exit 3 with findings",
       args.get());
   command->get_option("plugin")->check(CheckNotEmpty("a DLL"));
   command->add_flag("--json", *json, "one JSON document instead of lines");
+  AddNumberOption(command, "--slow", &options->slow,
+                  "a call that takes longer than this many seconds is a finding (default 5)", true);
   // The command starts itself with this to do the work (see check.h).
   command->add_option("--worker", *worker, "")->group("");
-  command->callback([args, json, worker] {
+  command->add_flag("--constructors-done", *constructorsDone, "")->group("");
+  command->callback([args, json, worker, options, constructorsDone] {
     const std::string& plugin = args->plugin;
-    if (*worker >= 0) throw Failure{RunCheckWorker(*args, static_cast<size_t>(*worker))};
+    if (*worker >= 0)
+      throw Failure{RunCheckWorker(*args, *options, static_cast<size_t>(*worker), *constructorsDone)};
     Step step("check " + plugin);
-    Totals totals = Supervisor(args->setup, plugin).Run();
+    Totals totals = Supervisor(args->setup, *options, plugin).Run();
     PrintTotals(totals, ref::FileName(plugin), *json);
     if (!totals.findings.empty()) throw Failure{kExitPlugin};
   });

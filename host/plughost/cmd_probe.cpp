@@ -1,7 +1,7 @@
 // plughost probe: calls every registered member once and reports what it
 // answered, then what is still alive.
-#include "host/pages/probe.h"
 #include "host/plughost/commands.h"
+#include "host/prober.h"
 
 namespace plughost {
 namespace {
@@ -29,54 +29,33 @@ Json ValueJson(ref::Host& host, const ref::Value& v) {
   }
 }
 
-class Prober {
- public:
-  explicit Prober(ref::Host& host) : host_(host) {}
-
-  void Registration(const ref::Registration& r) {
-    Json owner = r.kind == ref::RegistrationKind::Method ? Json(nullptr) : Json(r.name);
-    for (const ref::PropertyRecord& p : r.properties) {
-      ref::pages::ProbedCall call(host_, r, p);
-      Json result;
-      result["type"] = ref::Lower(p.type);
-      result["value"] = ValueJson(host_, call.result());
-      Add(owner, p.name, "get", result, call, r);
-    }
-    for (const ref::MethodRecord& m : r.methods) Method(r, owner, m);
-    for (const ref::MethodRecord& m : r.sharedMethods) Method(r, owner, m);
+// data: the receiver's instance data of the owning class, for class members.
+Json Probed(ref::Host& host, const ref::Member& m) {
+  ref::ProbedCall call(host, m);
+  const ref::Registration& r = *m.owner;
+  std::string owner = ref::OwnerName(r);
+  Json result;
+  if (m.property != nullptr) {
+    result["type"] = ref::Lower(m.property->type);
+    result["value"] = ValueJson(host, call.result());
+  } else {
+    result["type"] = m.method->parsed.resultName.empty() ? "none" : ref::Lower(m.method->parsed.resultName);
+    if (m.method->parsed.result != ref::Type::None) result["value"] = ValueJson(host, call.result());
   }
-
-  Json results = Json::array();
-
- private:
-  void Method(const ref::Registration& r, const Json& owner, const ref::MethodRecord& m) {
-    ref::pages::ProbedCall call(host_, r, m);
-    Json result;
-    result["type"] = m.parsed.resultName.empty() ? "none" : ref::Lower(m.parsed.resultName);
-    if (m.parsed.result != ref::Type::None) result["value"] = ValueJson(host_, call.result());
-    Add(owner, m.declaration, "method", result, call, r);
+  Json j;
+  j["owner"] = owner.empty() ? Json(nullptr) : Json(owner);
+  j["member"] = m.Label();
+  j["kind"] = m.property != nullptr ? "get" : "method";
+  j["result"] = result;
+  j["messages"] = call.messages();
+  if (r.kind == ref::RegistrationKind::Class && call.receiver() != nullptr) {
+    const uint8_t* data = host.InstanceData(call.receiver(), r.name);
+    j["data"] = data ? Json(ref::HexBytes(data, r.dataSize)) : Json(nullptr);
+  } else {
+    j["data"] = nullptr;
   }
-
-  // data: the receiver's instance data of the owning class, for class members.
-  void Add(const Json& owner, const std::string& member, const char* kind, const Json& result,
-           const ref::pages::ProbedCall& call, const ref::Registration& r) {
-    Json j;
-    j["owner"] = owner;
-    j["member"] = member;
-    j["kind"] = kind;
-    j["result"] = result;
-    j["messages"] = call.messages();
-    if (r.kind == ref::RegistrationKind::Class && call.receiver() != nullptr) {
-      const uint8_t* data = host_.InstanceData(call.receiver(), r.name);
-      j["data"] = data ? Json(ref::HexBytes(data, r.dataSize)) : Json(nullptr);
-    } else {
-      j["data"] = nullptr;
-    }
-    results.push_back(j);
-  }
-
-  ref::Host& host_;
-};
+  return j;
+}
 
 }  // namespace
 
@@ -88,12 +67,12 @@ void AddProbeCommand(CLI::App& app) {
     StartedHost started = StartHost(*args);
     ref::Host& host = *started.host;
     Step step("probe " + args->plugin);
-    Prober prober(host);
-    for (const ref::Registration& r : host.Registrations())
-      if (r.load == started.load) prober.Registration(r);
+    Json results = Json::array();
+    for (const ref::Member& m : ref::CallableMembersOf(host.Registrations(), started.load))
+      results.push_back(Probed(host, m));
     Json doc;
     doc["plugin"] = started.plugin;
-    doc["results"] = prober.results;
+    doc["results"] = results;
     doc["live"] = LiveJson(host.Live());
     Print(doc);
     ReportHostErrors(host);

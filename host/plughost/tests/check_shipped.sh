@@ -25,7 +25,7 @@ check_one() {  # check_one NAME: every configuration of one DLL, in turn
         >"$out.txt" 2>"$out.err"
       local got=$?
       if [ "$got" != 0 ] || [ -s "$out.err" ] || [ "$(wc -l <"$out.txt")" != 1 ] ||
-         ! grep -Eqx "check: [0-9]+ records, [0-9]+ members, [0-9]+ calls, [0-9]+ failure points, 0 findings" "$out.txt"; then
+         ! grep -Eqx "check: [0-9]+ records, [0-9]+ members, [0-9]+ calls, [0-9]+ failure points, [0-9]+ Windows failure points, 0 findings" "$out.txt"; then
         echo "FAIL $name.dll --host-version $version $debug: exit $got"
         head -c 2000 "$out.txt" "$out.err"
       else

@@ -1,27 +1,12 @@
-#include "host/pages/probe.h"
-
-#include <windows.h>
+#include "host/pages/answers.h"
 
 #include <cstdio>
 
-#include "host/files.h"
 #include "host/pages/text.h"
+#include "host/prober.h"
 
 namespace ref::pages {
 namespace {
-
-std::string CurrentDirectory() {
-  DWORD n = GetCurrentDirectoryW(0, nullptr);
-  std::wstring buffer(n, L'\0');
-  if (n == 0 || GetCurrentDirectoryW(n, &buffer[0]) != n - 1) return ".";
-  buffer.resize(n - 1);
-  return Utf8FromWide(buffer);
-}
-
-bool IsShared(const Registration& owner, const MethodRecord& method) {
-  const MethodRecord* first = owner.sharedMethods.data();
-  return &method >= first && &method < first + owner.sharedMethods.size();
-}
 
 // Sample values, and values as the page shows them.
 
@@ -115,73 +100,20 @@ std::vector<std::pair<const Registration*, const PropertyRecord*>> PropertiesOf(
   return all;
 }
 
-}  // namespace
-
-HostObject ExtensionReceiver(Host& host, const std::string& hostClass) {
-  std::string c = Lower(hostClass);
-  if (c == "picture") return host.NewPicture(4, 3, PictureFormat::Bits32);
-  if (c == "window") return host.NewWindow(WindowKind::Native);
-  if (c == "folderitem") return host.NewFolderItem(CurrentDirectory());
-  if (c == "application") return host.Application();
-  return nullptr;
-}
-
-void ProbedCall::Begin(const Registration& owner, bool withReceiver, const Prepare& prepare) {
-  if (withReceiver) {
-    if (owner.kind == RegistrationKind::Class)
-      receiver_ = host_.NewInstance(owner.name);
-    else
-      receiver_ = ExtensionReceiver(host_, owner.name);
-  }
-  if (prepare) prepare(receiver_);
-}
-
-void ProbedCall::End(size_t firstMessage) {
-  const std::vector<std::string>& shown = host_.Messages();
-  messages_.assign(shown.begin() + static_cast<std::ptrdiff_t>(firstMessage), shown.end());
-}
-
-ProbedCall::ProbedCall(Host& host, const Registration& owner, const MethodRecord& method,
-                       const Prepare& prepare)
-    : host_(host) {
-  bool withReceiver = owner.IsClassLike() && !IsShared(owner, method);
-  Begin(owner, withReceiver, prepare);
-  args_ = NeutralArgs(method.parsed);
-  size_t firstMessage = host_.Messages().size();
-  result_ = host_.CallRecord(receiver_, method, withReceiver, args_);
-  End(firstMessage);
-}
-
-ProbedCall::ProbedCall(Host& host, const Registration& owner, const PropertyRecord& property,
-                       const Prepare& prepare)
-    : host_(host) {
-  Begin(owner, true, prepare);
-  size_t firstMessage = host_.Messages().size();
-  result_ = host_.Get(receiver_, owner, property);
-  End(firstMessage);
-}
-
-ProbedCall::~ProbedCall() {
-  host_.Release(result_);
-  // Whatever a byref variable holds after the call is the caller's.
-  for (const Arg& a : args_) host_.Release(a.value);
-  host_.UnlockObject(receiver_);
-}
-
-namespace {
-
 class Answers {
  public:
   explicit Answers(Host& host) : host_(host) {}
 
-  std::string OfProperty(const Registration& owner, const PropertyRecord& p) {
-    ProbedCall fresh(host_, owner, p);
+  std::string OfProperty(const Member& m) {
+    const Registration& owner = *m.owner;
+    const PropertyRecord& p = *m.property;
+    ProbedCall fresh(host_, m);
     std::string text = "reads " + ValueText(host_, fresh.result());
     if (p.setter == nullptr) return text + (ChangedByAMethod(owner, p) ? " when new" : "");
     Value sample = Sample(host_, TypeFromName(p.type), p.type);
     if (sample.type == Type::None) return text + " when new";
     {
-      ProbedCall assigned(host_, owner, p,
+      ProbedCall assigned(host_, m,
                           [&](HostObject receiver) { host_.Set(receiver, owner, p, sample); });
       const Value& read = assigned.result();
       if (SameValue(host_, read, sample))
@@ -199,20 +131,20 @@ class Answers {
     return text;
   }
 
-  std::string OfMethod(const Registration& owner, const MethodRecord& method) {
+  std::string OfMethod(const Member& m) {
+    const MethodRecord& method = *m.method;
     std::string text;
     std::string answer;
     {
-      ProbedCall fresh(host_, owner, method);
+      ProbedCall fresh(host_, m);
       if (method.parsed.result != Type::None) answer = ValueText(host_, fresh.result());
       for (const std::string& message : fresh.messages()) text += "; shows \"" + message + "\"";
       if (method.setter != nullptr && fresh.receiver() != nullptr &&
           method.parsed.result != Type::None)
-        text += Assignment(owner, method, fresh.result());
+        text += Assignment(m, fresh.result());
     }
     std::string effects;
-    if (owner.kind == RegistrationKind::Class && !IsShared(owner, method))
-      effects = Effects(owner, method);
+    if (m.owner->kind == RegistrationKind::Class && !m.shared) effects = Effects(m);
     if (answer.empty() && effects.empty()) return "does nothing" + text;
     if (answer.empty()) return effects + text;
     return "answers " + answer + (effects.empty() ? "" : " and " + effects) + text;
@@ -220,14 +152,14 @@ class Answers {
 
  private:
   // An assignable member read after assigning a sample to it.
-  std::string Assignment(const Registration& owner, const MethodRecord& method,
-                         const Value& fresh) {
+  std::string Assignment(const Member& m, const Value& fresh) {
+    const MethodRecord& method = *m.method;
     Value sample = Sample(host_, method.parsed.result, method.parsed.resultName);
     if (sample.type == Type::None) return "";
     std::string text;
     {
-      ProbedCall assigned(host_, owner, method, [&](HostObject receiver) {
-        host_.Assign(receiver, owner.name, method.declaration, sample);
+      ProbedCall assigned(host_, m, [&](HostObject receiver) {
+        host_.Assign(receiver, m.owner->name, method.declaration, sample);
       });
       if (SameValue(host_, assigned.result(), sample))
         text = "; keeps what is assigned";
@@ -247,7 +179,7 @@ class Answers {
     if (!IsScalar(TypeFromName(p.type))) return false;
     for (const MethodRecord& method : owner.methods) {
       Value before;
-      ProbedCall call(host_, owner, method,
+      ProbedCall call(host_, Member{&owner, &method},
                       [&](HostObject receiver) { before = host_.Get(receiver, owner, p); });
       if (call.receiver() != nullptr &&
           !SameValue(host_, before, host_.Get(call.receiver(), owner, p)))
@@ -258,8 +190,8 @@ class Answers {
 
   // "sets `Lasterror` to `-1`": the receiver's scalar values that the
   // method changes, on a receiver whose assignable ones hold samples first.
-  std::string Effects(const Registration& owner, const MethodRecord& method) {
-    auto properties = PropertiesOf(host_, owner);
+  std::string Effects(const Member& m) {
+    auto properties = PropertiesOf(host_, *m.owner);
     std::vector<Value> before;
     auto read = [&](HostObject receiver) {
       std::vector<Value> values;
@@ -268,7 +200,7 @@ class Answers {
       return values;
     };
     std::string text;
-    ProbedCall primed(host_, owner, method, [&](HostObject receiver) {
+    ProbedCall primed(host_, m, [&](HostObject receiver) {
       for (const auto& [c, p] : properties) {
         Type t = TypeFromName(p->type);
         if (p->setter != nullptr && IsScalar(t))
@@ -290,12 +222,10 @@ class Answers {
 
 }  // namespace
 
-std::string WindowsAnswer(Host& host, const Registration& owner, const PropertyRecord& property) {
-  return Answers(host).OfProperty(owner, property);
-}
-
-std::string WindowsAnswer(Host& host, const Registration& owner, const MethodRecord& method) {
-  return Answers(host).OfMethod(owner, method);
+std::string WindowsAnswer(Host& host, const Member& member) {
+  if (member.property != nullptr) return Answers(host).OfProperty(member);
+  if (member.method != nullptr) return Answers(host).OfMethod(member);
+  return "";
 }
 
 }  // namespace ref::pages
