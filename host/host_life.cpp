@@ -51,7 +51,7 @@ Host::~Host() {
   for (auto& entry : h.objects) {
     entry.second.dying = true;
     h.ReleaseHostObject(entry.second, true);
-    std::free(entry.first);
+    h.FreeBlock(entry.first, entry.second);
   }
   h.objects.clear();
   for (StringRecord* s : h.strings) {
@@ -93,7 +93,7 @@ bool Host::Load(const std::string& path, std::string* error) {
   h.refusals.clear();
   h.answeredVersion = h.withheld.count("REALGetRBVersion") ? 0.0 : h.options.version;
   PluginCode watched(reinterpret_cast<const void*>(main), "REALPluginMain");
-  main(&ResolveEntry);
+  h.CallWithWord(reinterpret_cast<const void*>(main), reinterpret_cast<const void*>(&ResolveEntry));
   if (!h.loadError.empty()) return fail(name + ": " + h.loadError);
   return true;
 }
