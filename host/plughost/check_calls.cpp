@@ -9,6 +9,7 @@
 #include <set>
 
 #include "host/plughost/check.h"
+#include "host/plughost/check_guard.h"
 #include "host/prober.h"
 
 namespace plughost {
@@ -76,7 +77,7 @@ struct Plan {
   std::string what;                      // how the finding names this call
   size_t edgeParam = SIZE_MAX;           // the argument that gets the edge value
   const Edge* edge = nullptr;            // the edge value (of that argument, or the one set)
-  bool picture24 = false;                // a 24-bit picture as the receiver
+  const PictureShape* receiver = nullptr;  // a picture of this shape as the receiver
 };
 
 // What one call showed.
@@ -135,41 +136,57 @@ class MemberCheck {
     return m_.owner->kind == ref::RegistrationKind::Extension && IsPictureType(m_.owner->name);
   }
 
+  // The neutral picture receiver's width and height, which integer
+  // parameters of a Picture member get too.
+  std::vector<std::pair<int32_t, std::string>> ReceiverSize() {
+    HostObject p = NewReceiver(Plan{});
+    std::vector<std::pair<int32_t, std::string>> size{{host_.PictureWidth(p), "width"},
+                                                      {host_.PictureHeight(p), "height"}};
+    host_.UnlockObject(p);
+    return size;
+  }
+
   std::vector<Plan> Plans() {
     std::vector<Plan> plans;
     if (m_.property) {
-      plans.push_back(Plan{Plan::Get, "read", SIZE_MAX, nullptr, false});
+      plans.push_back(Plan{Plan::Get, "read", SIZE_MAX, nullptr, nullptr});
       // A setter routine is plug-in code: it gets the neutral value and the edges.
       if (m_.property->setter != nullptr && m_.property->setter != kDirectField) {
         ref::Type t = ref::TypeFromName(m_.property->type);
-        plans.push_back(Plan{Plan::Set, "set to the neutral value", SIZE_MAX, nullptr, false});
+        plans.push_back(Plan{Plan::Set, "set to the neutral value", SIZE_MAX, nullptr, nullptr});
         edges_.push_back(EdgesOf(t, m_.property->type));
         for (const Edge& e : edges_.back())
-          plans.push_back(Plan{Plan::Set, "set to " + e.what, SIZE_MAX, &e, false});
+          plans.push_back(Plan{Plan::Set, "set to " + e.what, SIZE_MAX, &e, nullptr});
       }
       return plans;
     }
     const ref::Declaration& d = *Decl();
-    plans.push_back(Plan{Plan::Method, "called with neutral arguments", SIZE_MAX, nullptr, false});
+    plans.push_back(Plan{Plan::Method, "called with neutral arguments", SIZE_MAX, nullptr, nullptr});
     for (size_t i = 0; i < d.params.size(); ++i) {
       edges_.push_back(EdgesOf(d.params[i].type, d.params[i].typeName));
+      if (PictureReceiver() && d.params[i].type == ref::Type::Integer)
+        for (const auto& [value, what] : ReceiverSize())
+          edges_.back().push_back({std::to_string(value) + " (the receiver's " + what + ")",
+                                   [value = value](ref::Host&) { return ref::Value::Int(value); }});
       for (const Edge& e : edges_.back())
         plans.push_back(
-            Plan{Plan::Method, "with " + d.params[i].name + " = " + e.what, i, &e, false});
+            Plan{Plan::Method, "with " + d.params[i].name + " = " + e.what, i, &e, nullptr});
     }
     if (PictureReceiver())
-      plans.push_back(Plan{Plan::Method, "on a 24-bit picture", SIZE_MAX, nullptr, true});
+      for (const PictureShape& shape : ReceiverShapes())
+        plans.push_back(Plan{Plan::Method, shape.what, SIZE_MAX, nullptr, &shape});
     if (m_.method->setter != nullptr && d.result != ref::Type::None) {
-      plans.push_back(Plan{Plan::Assign, "assigned the neutral value", SIZE_MAX, nullptr, false});
+      plans.push_back(Plan{Plan::Assign, "assigned the neutral value", SIZE_MAX, nullptr, nullptr});
       edges_.push_back(EdgesOf(d.result, d.resultName));
       for (const Edge& e : edges_.back())
-        plans.push_back(Plan{Plan::Assign, "assigned " + e.what, SIZE_MAX, &e, false});
+        plans.push_back(Plan{Plan::Assign, "assigned " + e.what, SIZE_MAX, &e, nullptr});
     }
     return plans;
   }
 
   HostObject NewReceiver(const Plan& plan) {
-    if (plan.picture24) return host_.NewPicture(4, 3, ref::PictureFormat::Bits24);
+    if (plan.receiver)
+      return host_.NewPicture(plan.receiver->width, plan.receiver->height, plan.receiver->format);
     return ref::NewReceiver(host_, m_);
   }
 
@@ -181,6 +198,8 @@ class MemberCheck {
     const ref::LiveCounts before = host_.Live();
     const size_t errorsBefore = host_.Errors().size();
     HostObject receiver = NewReceiver(plan);
+    GuardedCall guarded(host_, receiver,
+                        m_.method && plan.kind == Plan::Method && IsPictureType(Decl()->resultName));
     std::vector<ref::Value> made;  // the check's own references, given back after the call
     ref::Value result;
     std::map<std::string, int> callsBefore;
@@ -202,6 +221,7 @@ class MemberCheck {
       if (plan.edge) {
         ref::Value v = plan.edge->make(host_);
         args[plan.edgeParam].value = v;
+        guarded.Argument(Decl()->params[plan.edgeParam].name, v);
         // A byref variable's reference goes with the variable.
         if (!args[plan.edgeParam].byref) made.push_back(v);
       }
@@ -211,6 +231,8 @@ class MemberCheck {
         if (a.byref) made.push_back(a.value);
     }
     host_.ClearFaults();
+    // Seen at the call, before anything is given back; reported first.
+    const std::vector<std::string> breached = guarded.Breaches();
     if (plan.kind == Plan::Method || plan.kind == Plan::Get) {
       std::string why = Unsound(host_, ResultDeclaration(), result);
       if (!why.empty()) o.problems.push_back(why);
@@ -235,6 +257,7 @@ class MemberCheck {
         o.problems.push_back("gave back more than it took: live went from " + Counts(before) +
                              " to " + Counts(after));
     }
+    o.problems.insert(o.problems.begin(), breached.begin(), breached.end());
     Report(pass, plan.what, o.problems);
     host_.ClearErrors();
     return o;

@@ -44,7 +44,7 @@ planted() {
   grep -Eqx "check: $summary" <(tail -1 stdout.txt) || fail "$fault" "the summary is not \"check: $summary\""
 }
 
-planted none 0 "" "3 records, 3 members, 10 calls, 2 failure points, 0 Windows failure points, 0 findings"
+planted none 0 "" "3 records, 3 members, 12 calls, 2 failure points, 0 Windows failure points, 0 findings"
 planted leaked_string 3 "LeakXKZ as integer: called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"
 planted double_release 3 "ReleaseTwiceXKZ as integer: called with neutral arguments: the host noticed: a reference dropped from a string the host does not know"
 planted kept_lock 3 "Picture.CopyKeepingLockXKZ as picture: when call 1 of newPicture fails: the host noticed: a picture went away with 1 description locks open; did not give back 0 objects, 0 strings, 1 locks"
@@ -54,7 +54,25 @@ planted unknown_type 3 "TakeXKZ\\(x as NowhereXKZ\\) as integer: parameter x: ty
 # The member after the one that never returns is still checked, in a fresh
 # worker: the summary counts its calls, and the one that never returned.
 planted loop 3 "SpinXKZ as integer: called with neutral arguments: did not return from \"SpinXKZ as integer\" within 0.5 s" \
-  "4 records, 4 members, 11 calls, 2 failure points, 0 Windows failure points, 1 findings" --timeout 0.5
+  "4 records, 4 members, 13 calls, 2 failure points, 0 Windows failure points, 1 findings" --timeout 0.5
+# The calling convention, checked on every call: what the routine left
+# changed, named with both values.
+planted changed_edi 3 "ClobberXKZ as integer: called with neutral arguments: changed edi from 0x5eb50003 to 0x00000000"
+planted stdcall 3 "PopXKZ\\(a as integer, b as integer\\) as integer: called with neutral arguments: moved esp by \\+8 bytes"
+planted x87_control 3 "ChopXKZ as integer: called with neutral arguments: left the x87 control word 0x0c7f, was 0x0[23]7f"
+planted flush_to_zero 3 "FlushXKZ as integer: called with neutral arguments: left MXCSR 0x9f80, was 0x1f80"
+planted integer_for_double 3 "TwiceDoubleXKZ\\(x as integer\\) as double: called with neutral arguments: left no value on the x87 stack for its double result"
+planted direction_flag 3 "BackwardsXKZ as integer: called with neutral arguments: left the direction flag set"
+planted wide_byref 3 "SetFlagXKZ\\(byref flag as boolean\\): called with neutral arguments: wrote past the 1-byte variable of byref flag as boolean"
+# Guarded memory: pixels between no-access pages (at both ends only where
+# they fill whole pages, as 1024 x 768 ones do), instance data ending at one.
+at='at [a-z0-9_]+\.dll\+0x[0-9a-f]+'
+planted row_past_end 3 "Picture.ClearXKZ as integer: called with neutral arguments: wrote past the end of the receiver's pixels in \"ClearXKZ as integer\" $at"
+planted pixel_before 3 "Picture.LeftEdgesXKZ as integer: on a 1024 x 768 picture: read before the start of the receiver's pixels in \"LeftEdgesXKZ as integer\" $at"
+planted 24_as_32 3 "Picture.SumXKZ as integer: on a 24-bit picture: read past the end of the receiver's pixels in \"SumXKZ as integer\" $at"
+planted changed_receiver 3 "Picture.MirroredXKZ as picture: called with neutral arguments: changed the receiver's pixels"
+planted past_instance_data 3 "CounterXKZ.Bump: called with neutral arguments: wrote past its instance data in \"Bump\" $at"
+planted ignored_offset 3 "CounterXKZ.Bump: called with neutral arguments: wrote before its instance data"
 
 # A fault in REALPluginMain is a finding too; nothing after it can be checked.
 "$run" "$plughost" check "$dir/misbehave_main_fault.dll" >stdout.txt 2>stderr.txt
@@ -67,7 +85,7 @@ got=$?
 # --json: the same as one document.
 "$run" "$plughost" check "$dir/planted_leaked_string.dll" --json >stdout.txt 2>stderr.txt
 got=$?
-want='{"plugin":"planted_leaked_string.dll","records":4,"members":4,"calls":11,"failure_points":3,"windows_failure_points":0,"not_watched":[],"findings":[{"where":"LeakXKZ as integer","pass":"calls","finding":"called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"}]}'
+want='{"plugin":"planted_leaked_string.dll","records":4,"members":4,"calls":13,"failure_points":3,"windows_failure_points":0,"not_watched":[],"findings":[{"where":"LeakXKZ as integer","pass":"calls","finding":"called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"}]}'
 [ "$got" = 3 ] && [ "$(cat stdout.txt)" = "$want" ] || fail json "exit $got; not $want"
 
 # A check that cannot run: one line on stderr, nothing on stdout, the contract's code.
