@@ -34,10 +34,6 @@ struct Edge {
   std::function<ref::Value(ref::Host&)> make;
 };
 
-ref::Value Picture(ref::Host& host, ref::PictureFormat format) {
-  return ref::Value::Object(host.NewPicture(4, 3, format));
-}
-
 bool IsPictureType(const std::string& typeName) { return ref::Lower(typeName) == "picture"; }
 
 // The edge values of a type beyond its neutral one (0, false, 0.0, nil).
@@ -64,8 +60,14 @@ std::vector<Edge> EdgesOf(ref::Type type, const std::string& typeName) {
                [](ref::Host& h) { return V::String(h.NewString(std::string(kLongString, 'x'))); }}};
     case ref::Type::Object:
       if (!IsPictureType(typeName)) return {};
-      return {{"a 32-bit picture", [](ref::Host& h) { return Picture(h, ref::PictureFormat::Bits32); }},
-              {"a 24-bit picture", [](ref::Host& h) { return Picture(h, ref::PictureFormat::Bits24); }}};
+      {
+        std::vector<Edge> pictures;
+        for (const PictureShape& s : PictureShapes())
+          pictures.push_back({s.what, [&s](ref::Host& h) {
+                                return ref::Value::Object(h.NewPicture(s.width, s.height, s.format));
+                              }});
+        return pictures;
+      }
     default: return {};
   }
 }
@@ -172,9 +174,10 @@ class MemberCheck {
         plans.push_back(
             Plan{Plan::Method, "with " + d.params[i].name + " = " + e.what, i, &e, nullptr});
     }
-    if (PictureReceiver())
-      for (const PictureShape& shape : ReceiverShapes())
-        plans.push_back(Plan{Plan::Method, shape.what, SIZE_MAX, nullptr, &shape});
+    if (PictureReceiver())  // beyond the neutral receiver, the first shape
+      for (size_t i = 1; i < PictureShapes().size(); ++i)
+        plans.push_back(Plan{Plan::Method, std::string("on ") + PictureShapes()[i].what, SIZE_MAX,
+                             nullptr, &PictureShapes()[i]});
     if (m_.method->setter != nullptr && d.result != ref::Type::None) {
       plans.push_back(Plan{Plan::Assign, "assigned the neutral value", SIZE_MAX, nullptr, nullptr});
       edges_.push_back(EdgesOf(d.result, d.resultName));

@@ -5,13 +5,14 @@ namespace {
 
 bool IsPicture(ref::Host& host, HostObject o) { return o && host.ClassName(o) == "Picture"; }
 
-// Every stored byte of the picture, row padding included (FNV-1a).
+// Every stored word of the picture, row padding included (rows are whole
+// words).
 uint64_t Checksum(ref::Host& host, HostPicture p) {
   uint64_t h = 1469598103934665603ull;
-  const size_t rowBytes = static_cast<size_t>(host.RowBytes(p));
+  const size_t words = static_cast<size_t>(host.RowBytes(p)) / 4;
   for (int32_t y = 0; y < host.PictureHeight(p); ++y) {
-    const uint8_t* row = host.StoredRow(p, y);
-    for (size_t i = 0; i < rowBytes; ++i) h = (h ^ row[i]) * 1099511628211ull;
+    const auto* row = reinterpret_cast<const uint32_t*>(host.StoredRow(p, y));
+    for (size_t i = 0; i < words; ++i) h = (h ^ row[i]) * 1099511628211ull;
   }
   return h;
 }
@@ -19,20 +20,21 @@ uint64_t Checksum(ref::Host& host, HostPicture p) {
 // No two neighbouring pixels or rows alike, so a copy, a mirror or a turn
 // written back over the receiver changes it.
 void FillPattern(ref::Host& host, HostPicture p) {
-  const size_t rowBytes = static_cast<size_t>(host.RowBytes(p));
+  const size_t words = static_cast<size_t>(host.RowBytes(p)) / 4;
   for (int32_t y = 0; y < host.PictureHeight(p); ++y) {
-    uint8_t* row = host.StoredRow(p, y);
-    for (size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(i * 7 + y * 13 + 1);
+    auto* row = reinterpret_cast<uint32_t*>(host.StoredRow(p, y));
+    for (size_t i = 0; i < words; ++i) row[i] = static_cast<uint32_t>(i * 0x01030507u + y * 0x0b0d1113u + 1);
   }
 }
 
 }  // namespace
 
-const std::vector<PictureShape>& ReceiverShapes() {
+const std::vector<PictureShape>& PictureShapes() {
   static const std::vector<PictureShape> shapes{
-      {4, 3, ref::PictureFormat::Bits24, "on a 24-bit picture"},
-      {1024, 768, ref::PictureFormat::Bits32, "on a 1024 x 768 picture"},
-      {1024, 768, ref::PictureFormat::Bits24, "on a 1024 x 768 24-bit picture"},
+      {4, 3, ref::PictureFormat::Bits32, "a 32-bit picture"},
+      {4, 3, ref::PictureFormat::Bits24, "a 24-bit picture"},
+      {1024, 768, ref::PictureFormat::Bits32, "a 1024 x 768 picture"},
+      {1024, 768, ref::PictureFormat::Bits24, "a 1024 x 768 24-bit picture"},
   };
   return shapes;
 }

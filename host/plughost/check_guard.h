@@ -14,15 +14,16 @@
 
 namespace plughost {
 
-// The receivers a Picture member is also called on, beyond the neutral
-// 4 x 3 32-bit one: a 24-bit one, and pictures whose rows span pages.
+// The pictures the check hands a Picture member, as its receiver (beyond
+// the neutral one, which is the first) and as picture arguments: 32- and
+// 24-bit, small and with rows that span pages.
 struct PictureShape {
   int32_t width;
   int32_t height;
   ref::PictureFormat format;
-  const char* what;  // "on a 24-bit picture", ...
+  const char* what;  // "a 24-bit picture", ...
 };
-const std::vector<PictureShape>& ReceiverShapes();
+const std::vector<PictureShape>& PictureShapes();
 
 class GuardedCall {
  public:
