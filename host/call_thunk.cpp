@@ -47,12 +47,17 @@ constexpr uint32_t kMxcsrControl = 0xFFC0;  // the exception flags below are sti
 }  // namespace
 }  // namespace ref
 
-// The routine's return lands here with nothing of the thunk's own in a
-// register it can trust, so the frame is found through this variable (the
-// host calls plug-in code on one thread; nested calls chain through outer).
+// The routine's return lands in the thunk with nothing of the thunk's own
+// in a register it can trust, so the frame is found again through this
+// thread's innermost call (nested calls chain through outer).
+namespace {
+thread_local ref::ThunkFrame* t_frame = nullptr;
+}
 extern "C" {
-ref::ThunkFrame* g_thunkFrame asm("ref_thunk_frame") = nullptr;
-uint32_t g_thunkEax asm("ref_thunk_eax") = 0;
+// Called from the thunk: it keeps ebx, esi, edi and ebp, and uses neither
+// the x87 stack nor MXCSR.
+ref::ThunkFrame* ThunkCurrent() asm("ref_thunk_current");
+ref::ThunkFrame* ThunkCurrent() { return t_frame; }
 void ThunkEnter(ref::ThunkFrame* frame) asm("ref_thunk_enter");
 }
 
@@ -85,20 +90,22 @@ ref_thunk_enter:
     movl $0x5eb50003, %edi
     movl $0x5eb50004, %ebp
     call *%ecx
-    movl %eax, ref_thunk_eax
-    movl ref_thunk_frame, %eax
-    movl %esp, 140(%eax)
-    movl %ebx, 144(%eax)
-    movl %esi, 148(%eax)
-    movl %edi, 152(%eax)
-    movl %ebp, 156(%eax)
-    movl %edx, 164(%eax)
-    movl ref_thunk_eax, %edx
-    movl %edx, 160(%eax)
-    movl 132(%eax), %esp
+    pushl %eax
+    pushl %edx
     pushfl
-    popl 172(%eax)
     cld
+    call ref_thunk_current
+    movl %eax, %ecx
+    popl 172(%ecx)
+    popl 164(%ecx)
+    popl 160(%ecx)
+    movl %esp, 140(%ecx)
+    movl %ebx, 144(%ecx)
+    movl %esi, 148(%ecx)
+    movl %edi, 152(%ecx)
+    movl %ebp, 156(%ecx)
+    movl %ecx, %eax
+    movl 132(%eax), %esp
     fnstcw 186(%eax)
     stmxcsr 180(%eax)
     fnstenv 188(%eax)
@@ -176,10 +183,10 @@ ThunkOutcome CallThroughThunk(const void* routine, const uint32_t* words, ThunkR
   ThunkFrame frame{};
   for (int i = 0; i < kThunkWords; ++i) frame.words[i] = words[i];
   frame.routine = routine;
-  frame.outer = g_thunkFrame;
-  g_thunkFrame = &frame;
+  frame.outer = t_frame;
+  t_frame = &frame;
   ThunkEnter(&frame);
-  g_thunkFrame = frame.outer;
+  t_frame = frame.outer;
   ThunkOutcome out;
   out.eax = frame.eax;
   if (result == ThunkResult::Single) out.st0 = frame.st0f;

@@ -147,17 +147,6 @@ template <typename Visit>
   return Copy(self);
 }
 
-struct Counter {
-  int32_t count;
-};
-[[maybe_unused]] extern ClassDefinition counterClass;
-// Bumps the word after its own.
-[[maybe_unused]] void BumpPast(HostObject self) {
-  (&InstanceData<Counter>(counterClass, self)->count)[1] += 1;
-}
-// Takes the object's address for its data.
-[[maybe_unused]] void BumpAtObject(HostObject self) { reinterpret_cast<Counter*>(self)->count += 1; }
-
 [[maybe_unused]] int32_t Spin() {
   while (g_forever) {
   }
@@ -211,6 +200,17 @@ MethodDefinition pictureMethods[] = {
 ClassDefinition pictureExtension{.name = "Picture", METHOD_LIST(pictureMethods)};
 
 #if defined(PLANT_PAST_INSTANCE_DATA) || defined(PLANT_IGNORED_OFFSET)
+struct Counter {
+  int32_t count;
+};
+extern ClassDefinition counterClass;
+// Bumps the word after its own.
+[[maybe_unused]] void BumpPast(HostObject self) {
+  (&InstanceData<Counter>(counterClass, self)->count)[1] += 1;
+}
+// Takes the object's address for its data.
+[[maybe_unused]] void BumpAtObject(HostObject self) { reinterpret_cast<Counter*>(self)->count += 1; }
+
 MethodDefinition counterMethods[] = {
 #if defined(PLANT_PAST_INSTANCE_DATA)
     METHOD("Bump", BumpPast),
