@@ -116,10 +116,13 @@ void Host::Impl::CheckHeaders() {
   }
 }
 
-void Host::Impl::CallWithWord(const void* routine, const void* word) {
+void Host::Impl::CallWithWord(const void* routine, const void* word, const std::string& what) {
   uint32_t words[kThunkWords] = {reinterpret_cast<uint32_t>(word)};
+  const size_t first = breaches.size();
   Breached(CallThroughThunk(routine, words, ThunkResult::Word).breaches);
   if (options.guarded) CheckHeaders();
+  if (!what.empty())
+    for (size_t i = first; i < breaches.size(); ++i) breaches[i] += " in " + what;
 }
 
 // ---------------------------------------------------------------------------

@@ -134,8 +134,9 @@ struct Host::Impl {
     breaches.insert(breaches.end(), found.begin(), found.end());
   }
   // A routine of one word and no result, through the thunk: a constructor,
-  // a destructor, REALPluginMain.
-  void CallWithWord(const void* routine, const void* word);
+  // a destructor, REALPluginMain. Its breaches end with " in " and what
+  // (the constructor of a class) when what is given.
+  void CallWithWord(const void* routine, const void* word, const std::string& what = "");
 
   // Guarded memory (guarded.cpp), when options.guarded: instance data before
   // a no-access page, pixels between no-access pages.

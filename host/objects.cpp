@@ -48,7 +48,7 @@ HostObject Host::Impl::NewInstance(const std::string& className) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     if ((*it)->constructor && InPlace(**it)) {
       PluginCode watched((*it)->constructor, "the constructor of ", (*it)->name.c_str());
-      CallWithWord((*it)->constructor, object);
+      CallWithWord((*it)->constructor, object, "the constructor of " + (*it)->name);
     }
   return object;
 }
@@ -76,7 +76,7 @@ void Host::Impl::Destroy(void* object, ObjectInfo& info) {
     for (ClassInfo* c = info.cls; c; c = c->super)
       if (c->destructor && InPlace(*c)) {
         PluginCode watched(c->destructor, "the destructor of ", c->name.c_str());
-        CallWithWord(c->destructor, object);
+        CallWithWord(c->destructor, object, "the destructor of " + c->name);
       }
   } else {
     ReleaseHostObject(info, false);

@@ -248,6 +248,9 @@ class MemberCheck {
     if (o.problems.empty()) host_.Release(result);
     for (const ref::Value& v : made) host_.Release(v);
     host_.UnlockObject(receiver);
+    // What the destructors breached as the receiver and the values went.
+    for (const std::string& b : host_.Breaches()) o.problems.push_back(b);
+    host_.ClearBreaches();
     const ref::LiveCounts after = host_.Live();
     for (size_t i = errorsBefore; i < host_.Errors().size(); ++i)
       o.problems.push_back("the host noticed: " + host_.Errors()[i]);

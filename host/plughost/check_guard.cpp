@@ -41,7 +41,6 @@ const std::vector<PictureShape>& PictureShapes() {
 
 GuardedCall::GuardedCall(ref::Host& host, HostObject receiver, bool newPicture)
     : host_(host), receiver_(receiver), newPicture_(newPicture && IsPicture(host, receiver)) {
-  host_.ClearBreaches();
   if (receiver_ == nullptr) return;
   host_.NameInBreaches(receiver_, IsPicture(host_, receiver_) ? "the receiver's" : "its");
   if (newPicture_) {

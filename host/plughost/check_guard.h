@@ -32,8 +32,9 @@ class GuardedCall {
   GuardedCall(ref::Host& host, HostObject receiver, bool newPicture);
   // An argument of the call: a picture or object is named by its parameter.
   void Argument(const std::string& param, const ref::Value& value);
-  // After the call returned, before anything is given back: what it
-  // breached, one text each. Clears the host's breaches.
+  // After the call returned, before anything is given back: what it (and
+  // the receiver's constructors) breached, one text each. Clears the host's
+  // breaches.
   std::vector<std::string> Breaches();
 
  private:

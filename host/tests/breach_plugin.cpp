@@ -115,10 +115,14 @@ MethodDefinition counterMethods[] = {
 };
 ClassDefinition counterClass{.name = "BreachCounterXKZ", .dataSize = sizeof(Counter),
                              METHOD_LIST(counterMethods)};
+// Constructors and destructors go through the same thunk.
+ClassDefinition clobberingClass{.name = "BreachDestructorXKZ",
+                                .destructor = reinterpret_cast<void*>(&ClobberEbx)};
 
 }  // namespace
 
 void PluginEntry() {
   RegisterClassForHost(&counterClass);
+  RegisterClassForHost(&clobberingClass);
   RegisterGlobalMethods(globals);
 }

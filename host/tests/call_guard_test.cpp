@@ -80,6 +80,15 @@ TEST_F(CallGuard, EachBreachOfTheConventionIsNamedAtItsCall) {
   EXPECT_EQ(third / 3.0, 1.0 / 3.0);
 }
 
+TEST_F(CallGuard, DestructorsBreachesAreNamedAsTheirs) {
+  Start(false);
+  host->UnlockObject(host->NewInstance("BreachDestructorXKZ"));
+  ASSERT_EQ(host->Breaches().size(), 1u);
+  EXPECT_EQ(host->Breaches()[0],
+            "changed ebx from 0x5eb50001 to 0x00000000 in the destructor of BreachDestructorXKZ");
+  host->ClearBreaches();
+}
+
 TEST_F(CallGuard, ResultsAndArgumentsPassAsWithoutIt) {
   Start(false);
   std::vector<ref::Arg> sum{ref::Value::Int(40), ref::Value::Int(2)};
