@@ -1,6 +1,8 @@
 // plughost check's worker: the passes themselves, in one watched host,
 // reported message by message (check_messages.h) on standard output as they
 // go.
+#include <cstdio>
+
 #include "host/plughost/check.h"
 #include "host/plughost/check_messages.h"
 
@@ -29,7 +31,7 @@ const char* PassName(Pass pass) {
   return "";
 }
 
-int RunCheckWorker(const PluginArgs& args, size_t first) {
+int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first) {
   // A refused record is a finding; a DLL that cannot be loaded at all is not.
   PluginArgs guarded = args;
   guarded.setup.guarded = true;
@@ -53,8 +55,11 @@ int RunCheckWorker(const PluginArgs& args, size_t first) {
   for (size_t k = first; k < members.size(); ++k) {
     Send(Message::MemberBegins, {std::to_string(k), members[k].Where()});
     std::vector<Finding> found;
-    CheckMember(*host, members[k], notice, &found);
+    MemberTimes times = CheckMember(*host, members[k], options, notice, &found);
     Report(found);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", times.seconds);
+    Send(Message::Slowest, {seconds, times.call});
     Send(Message::MemberDone, {std::to_string(k)});
   }
   Send(Message::Done);
