@@ -94,6 +94,7 @@ at='at [a-z0-9_]+\.dll\+0x[0-9a-f]+'
 planted row_past_end 3 "Picture.ClearXKZ as integer: called with neutral arguments: wrote past the end of the receiver's pixels in \"ClearXKZ as integer\" $at"
 planted pixel_before 3 "Picture.LeftEdgesXKZ as integer: on a 1024 x 768 picture: read before the start of the receiver's pixels in \"LeftEdgesXKZ as integer\" $at"
 planted 24_as_32 3 "Picture.SumXKZ as integer: on a 24-bit picture: read past the end of the receiver's pixels in \"SumXKZ as integer\" $at"
+planted argument_row_past_end 3 "ClearXKZ\\(p as picture\\) as integer: with p = a 32-bit picture: wrote past the end of p's pixels in \"ClearXKZ\\(p as picture\\) as integer\" $at"
 planted changed_receiver 3 "Picture.MirroredXKZ as picture: called with neutral arguments: changed the receiver's pixels"
 planted past_instance_data 3 "CounterXKZ.Bump: called with neutral arguments: wrote past its instance data in \"Bump\" $at"
 planted ignored_offset 3 "CounterXKZ.Bump: called with neutral arguments: wrote before its instance data"

@@ -234,6 +234,8 @@ MethodDefinition globals[] = {
     METHOD("BackwardsXKZ as integer", LeaveDirection),
 #elif defined(PLANT_WIDE_BYREF)
     METHOD("SetFlagXKZ(byref flag as boolean)", SetFlag),
+#elif defined(PLANT_ARGUMENT_ROW_PAST_END)
+    METHOD("ClearXKZ(p as picture) as integer", ClearRows),
 #elif defined(PLANT_WRONG_RESULT_TYPE)
     METHOD("NotAFolderItemXKZ as folderitem", PictureAsFolderItem),
 #elif defined(PLANT_PAIR_OF_EDGES)
