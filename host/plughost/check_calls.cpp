@@ -83,8 +83,8 @@ std::vector<Edge> EdgesOf(const ref::Host& host, ref::Type type, const std::stri
       std::string name = typeName;
       if (host.FindClass(typeName) != nullptr)
         return {{"a new " + name, [name](ref::Host& h) { return V::Object(h.NewInstance(name)); }}};
-      std::string host_class = ref::Lower(typeName);
-      if (host_class == "window" || host_class == "folderitem")
+      std::string hostClass = ref::Lower(typeName);
+      if (hostClass == "window" || hostClass == "folderitem")
         return {{"a new " + name,
                  [name](ref::Host& h) { return V::Object(ref::ExtensionReceiver(h, name)); }}};
       return {};
@@ -97,7 +97,7 @@ std::vector<Edge> EdgesOf(const ref::Host& host, ref::Type type, const std::stri
 // or assigned, or only the receiver made (its constructors run).
 struct Plan {
   enum Kind { Method, Get, Set, Assign, Construct };
-  Plan(Kind k, std::string w, std::vector<std::pair<size_t, const struct Edge*>> e = {})
+  Plan(Kind k, std::string w, std::vector<std::pair<size_t, const Edge*>> e = {})
       : kind(k), what(std::move(w)), edges(std::move(e)) {}
   Kind kind;
   std::string what;  // how the finding names this call
@@ -117,8 +117,8 @@ struct Outcome {
   double seconds = 0;  // how long the member's own call took
 };
 
-// A member's receiver of class owners stays small enough to call after
-// each other member: past this many members, a class is not.
+// Each member of a class is called after each other member only while the
+// class has at most this many: the calls grow as the square of the count.
 constexpr size_t kMostMembersForSequences = 12;
 
 double Seconds() {

@@ -24,7 +24,13 @@ fail() {
 # planted FAULT EXIT FINDING [SUMMARY [OPTIONS...]]: the check of
 # planted_FAULT.dll exits EXIT; its lines are FINDING (an extended regex
 # matched against the whole line, "" for none) and a summary matching SUMMARY.
+# The checks run side by side, each in a folder of its own, a few at a time;
+# what each says is read once all have ended.
 planted() {
+  while [ "$(jobs -r | wc -l)" -ge 6 ]; do sleep 0.1; done
+  (mkdir -p "$1" && cd "$1" && planted_one "$@") >"$1.log" &
+}
+planted_one() {
   local fault=$1 want=$2 finding=$3 summary=${4:-.*}
   shift 4 2>/dev/null || shift $#
   local dll=planted_$fault.dll
@@ -98,6 +104,10 @@ planted argument_row_past_end 3 "ClearXKZ\\(p as picture\\) as integer: with p =
 planted changed_receiver 3 "Picture.MirroredXKZ as picture: called with neutral arguments: changed the receiver's pixels"
 planted past_instance_data 3 "CounterXKZ.Bump: called with neutral arguments: wrote past its instance data in \"Bump\" $at"
 planted ignored_offset 3 "CounterXKZ.Bump: called with neutral arguments: wrote before its instance data"
+
+wait
+cat ./*.log
+failures=$(cat ./*.log | grep -c '^FAIL')
 
 # A fault in REALPluginMain is a finding too; nothing after it can be checked.
 "$run" "$plughost" check "$dir/misbehave_main_fault.dll" >stdout.txt 2>stderr.txt
