@@ -29,24 +29,44 @@ HANDLE StartThread(LPTHREAD_START_ROUTINE main, void* argument, int32_t made) {
                       nullptr);
 }
 
+// How long a wait lasts before the interlocked words are read again: what a
+// lost signal costs. Idle threads wake this often, which costs nothing seen.
+const DWORD kWaitMs = 20;
+
 }  // namespace
 
 Workers::Workers() : limit_(gyre::ThreadCount()) {}
 
 Workers::~Workers() {
-  if (made_ == 0) return;
-  ending_ = 1;
+  if (made_ == 0) {
+    if (idle_ != nullptr) CloseHandle(idle_);
+    return;
+  }
+  InterlockedExchange(&ending_, 1);
   HANDLE threads[gyre::kMostThreads - 1];
   for (int32_t k = 0; k < made_; ++k) {
     SetEvent(workers_[k].go);
     threads[k] = workers_[k].thread;
   }
-  WaitForMultipleObjects(static_cast<DWORD>(made_), threads, TRUE, INFINITE);
+  // A worker whose signal is lost sees the end at its next time limit. A
+  // failed wait is tried again after a pause, and a thread that has ended is
+  // known by its exit code as well: no wait is the only word on it.
+  for (;;) {
+    DWORD r = WaitForMultipleObjects(static_cast<DWORD>(made_), threads, TRUE, kWaitMs);
+    if (r < WAIT_OBJECT_0 + static_cast<DWORD>(made_)) break;
+    int32_t ended = 0;
+    for (int32_t k = 0; k < made_; ++k) {
+      DWORD code = 0;
+      if (GetExitCodeThread(threads[k], &code) && code != STILL_ACTIVE) ++ended;
+    }
+    if (ended == made_) break;
+    if (r == WAIT_FAILED) Sleep(1);
+  }
   for (int32_t k = 0; k < made_; ++k) {
     CloseHandle(workers_[k].thread);
     CloseHandle(workers_[k].go);
-    CloseHandle(workers_[k].done);
   }
+  CloseHandle(idle_);
 }
 
 int32_t Workers::ThreadsFor(int64_t pixels) const {
@@ -57,15 +77,14 @@ int32_t Workers::ThreadsFor(int64_t pixels) const {
 
 bool Workers::MakeWorker() {
   if (cannotMake_ || made_ >= gyre::kMostThreads - 1) return false;
+  if (idle_ == nullptr) idle_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   Worker& w = workers_[made_];
   w.owner = this;
   w.slot = made_ + 1;
-  w.go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  w.done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  w.thread = w.go != nullptr && w.done != nullptr ? StartThread(&WorkerMain, &w, made_) : nullptr;
+  w.go = idle_ != nullptr ? CreateEventA(nullptr, FALSE, FALSE, nullptr) : nullptr;
+  w.thread = w.go != nullptr ? StartThread(&WorkerMain, &w, made_) : nullptr;
   if (w.thread == nullptr) {
     if (w.go != nullptr) CloseHandle(w.go);
-    if (w.done != nullptr) CloseHandle(w.done);
     cannotMake_ = true;
     return false;
   }
@@ -73,11 +92,8 @@ bool Workers::MakeWorker() {
   return true;
 }
 
-// Each thread's first band is the one of its slot, so that every thread has
-// its part even of a job the first could finish alone; the rest go to
-// whichever thread is free.
+// The bands past the first ones go to whichever thread is free.
 void Workers::TakeBands(int32_t slot) {
-  call_(band_, slot, slot);
   for (;;) {
     LONG i = InterlockedIncrement(&next_) - 1;
     if (i >= bands_) return;
@@ -85,18 +101,41 @@ void Workers::TakeBands(int32_t slot) {
   }
 }
 
+// A worker's part of the open job, if one is open and needs its slot: first
+// the band of its slot, unless the caller has taken it, then what is left.
+// Counted in working_ from before it looks at the job until it is done with
+// it, so that the caller waits for it; a worker that finds the job closed
+// leaves without touching it.
+void Workers::Help(int32_t slot) {
+  InterlockedIncrement(&working_);
+  if (InterlockedCompareExchange(&open_, 0, 0) != 0 && slot <= helpers_) {
+    _mm_setcsr(csr_);
+    if (InterlockedExchange(&taken_[slot], 1) == 0) call_(band_, slot, slot);
+    TakeBands(slot);
+  }
+  if (InterlockedDecrement(&working_) == 0) SetEvent(idle_);
+}
+
+// Whatever a wait answers, ending_ and the open job decide what to do.
 DWORD WINAPI Workers::WorkerMain(void* argument) {
   Worker& w = *static_cast<Worker*>(argument);
   Workers& owner = *w.owner;
   for (;;) {
-    WaitForSingleObject(w.go, INFINITE);
-    if (owner.ending_) return 0;
-    _mm_setcsr(owner.csr_);
-    owner.TakeBands(w.slot);
-    SetEvent(w.done);
+    if (WaitForSingleObject(w.go, kWaitMs) == WAIT_FAILED) Sleep(1);
+    if (InterlockedCompareExchange(&owner.ending_, 0, 0) != 0) return 0;
+    owner.Help(w.slot);
   }
 }
 
+void Workers::WaitUntilNoneWorks() {
+  while (InterlockedCompareExchange(&working_, 0, 0) != 0)
+    if (WaitForSingleObject(idle_, kWaitMs) == WAIT_FAILED) Sleep(1);
+}
+
+// Each thread's first band is the one of its slot, so that every thread has
+// its part even of a job the first could finish alone; the caller does the
+// band of any worker that has not come for it by the time the rest are
+// taken, and closes the job before it waits for the workers inside it.
 void Workers::RunBands(int32_t bands, int32_t threads, BandCall call, const void* band) {
   if (threads > limit_) threads = limit_;
   if (threads > bands) threads = bands;
@@ -110,15 +149,18 @@ void Workers::RunBands(int32_t bands, int32_t threads, BandCall call, const void
   call_ = call;
   band_ = band;
   bands_ = bands;
+  helpers_ = helpers;
   next_ = helpers + 1;
   csr_ = _mm_getcsr();
-  HANDLE done[gyre::kMostThreads - 1];
-  for (int32_t k = 0; k < helpers; ++k) {
-    done[k] = workers_[k].done;
-    SetEvent(workers_[k].go);
-  }
+  for (int32_t k = 1; k <= helpers; ++k) taken_[k] = 0;
+  InterlockedExchange(&open_, 1);
+  for (int32_t k = 0; k < helpers; ++k) SetEvent(workers_[k].go);
+  call(band, 0, 0);
   TakeBands(0);
-  WaitForMultipleObjects(static_cast<DWORD>(helpers), done, TRUE, INFINITE);
+  for (int32_t k = 1; k <= helpers; ++k)
+    if (InterlockedExchange(&taken_[k], 1) == 0) call(band, k, 0);
+  InterlockedExchange(&open_, 0);
+  WaitUntilNoneWorks();
 }
 
 void* ScratchFor(size_t each, int32_t* threads) {

@@ -2,9 +2,18 @@
 // threads when a job first asks for them and end and join every one before
 // the call returns, so nothing of the plug-in runs between calls or after it
 // is unloaded. Between jobs, and while the calling thread talks to the host,
-// the threads block on events; they only ever read and write pixel memory.
+// the threads block on events (waking now and then to read the state of the
+// job); they only ever read and write pixel memory.
 // Where a thread cannot be made, the threads there are (or the calling
 // thread alone) do all of the work.
+//
+// No signal is trusted to arrive: what a job is and who works on it live in
+// interlocked words, and every wait has a time limit, after which the words
+// are read again. A thread that never wakes for a job leaves its part to the
+// calling thread, a signal that is lost costs at most one time limit, and a
+// wait that fails is read as one that ended early; so a failed Windows call
+// gives the same pixels on fewer threads, and a call never returns while a
+// worker still touches its job.
 #pragma once
 #include <windows.h>
 
@@ -43,25 +52,31 @@ class Workers {
     Workers* owner;
     int32_t slot;
     HANDLE thread;
-    HANDLE go;    // set by the caller: a job, or the end
-    HANDLE done;  // set by the worker: its part of the job is done
+    HANDLE go;  // set by the caller: a job, or the end
   };
 
   void RunBands(int32_t bands, int32_t threads, BandCall call, const void* band);
   bool MakeWorker();
   void TakeBands(int32_t slot);
+  void Help(int32_t slot);
+  void WaitUntilNoneWorks();
   static DWORD WINAPI WorkerMain(void* worker);
 
   int32_t limit_;
   int32_t made_ = 0;
   bool cannotMake_ = false;
-  // The job in hand.
+  HANDLE idle_ = nullptr;  // set by the worker that leaves the job last
+  // The job in hand, written before open_ is set.
   BandCall call_ = nullptr;
   const void* band_ = nullptr;
   int32_t bands_ = 0;
+  int32_t helpers_ = 0;     // bands 1 to helpers_ are first the workers' own
   volatile LONG next_ = 0;  // the next band to take
   unsigned int csr_ = 0;    // the caller's SSE control word, for the same arithmetic
+  volatile LONG open_ = 0;     // 1 while workers may join the job
+  volatile LONG working_ = 0;  // the workers inside the job
   volatile LONG ending_ = 0;
+  volatile LONG taken_[gyre::kMostThreads] = {};  // band k (1 to helpers_) is taken
   Worker workers_[gyre::kMostThreads - 1];
 };
 

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
 
 packages=(cmake make g++-mingw-w64-i686 clang lld wine wine32 googletest
-          nlohmann-json3-dev libcli11-dev libstb-dev cmark-gfm chromium)
+          nlohmann-json3-dev libcli11-dev libstb-dev cmark-gfm chromium zip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

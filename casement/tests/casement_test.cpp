@@ -169,6 +169,40 @@ TEST_F(Casement, CaptionAndBorderBitsTogetherAndApart) {
   }
 }
 
+// What a program sees when it takes the frame's caption off and then puts
+// the border back: taken off through the border, the caption returns with
+// it (the dialog-frame bit stayed); taken off through the caption, it does
+// not (both bits went).
+TEST_F(Casement, BorderBackBringsBackOnlyACaptionRemovedThroughTheBorder) {
+  struct Step {
+    const char* member;
+    bool value;
+    bool border, caption;  // read afterwards
+  };
+  struct Story {
+    const char* what;
+    std::vector<Step> steps;
+  } stories[] = {
+      {"border off, border on",
+       {{kBorder, false, false, false}, {kBorder, true, true, true}}},
+      {"caption off, border on",
+       {{kCaption, false, false, false}, {kBorder, true, true, false}}},
+      {"border off, caption off, border on",
+       {{kBorder, false, false, false}, {kCaption, false, false, false},
+        {kBorder, true, true, false}}},
+  };
+  for (const Story& story : stories) {
+    SetStyleBits(WS_CAPTION, WS_CAPTION);
+    for (size_t i = 0; i < story.steps.size(); ++i) {
+      const Step& step = story.steps[i];
+      Set(step.member, step.value);
+      std::string where = std::string(story.what) + ", after step " + std::to_string(i + 1);
+      EXPECT_EQ(Is(kBorder), step.border) << kBorder << ": " << where;
+      EXPECT_EQ(Is(kCaption), step.caption) << kCaption << ": " << where;
+    }
+  }
+}
+
 // --- minimised and maximised state
 
 TEST_F(Casement, MinimiseMaximiseAndRestore) {

@@ -1,5 +1,6 @@
 // Program text to tokens: words, numbers, strings, colours, symbols and line
-// ends; comments (' and //) run to the end of the line.
+// ends (LF, CR LF or CR alone); comments (' and //) run to the end of the
+// line.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@ bool IsWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) ||
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+// A line ends at LF, CR LF or CR alone.
+bool LineEnd(char c) { return c == '\n' || c == '\r'; }
 
 class Lexer {
  public:
@@ -22,15 +25,15 @@ class Lexer {
   std::vector<Token> Run() {
     while (i_ < s_.size()) {
       char c = s_[i_];
-      if (c == '\n') {
-        Add(Tok::Newline, 1);
+      if (c == '\n' || c == '\r') {
+        Add(Tok::Newline, c == '\r' && Peek(1) == '\n' ? 2 : 1);
         ++line_;
         counted_ = i_;
         column_ = 1;
-      } else if (c == ' ' || c == '\t' || c == '\r') {
+      } else if (c == ' ' || c == '\t') {
         ++i_;
       } else if (c == '\'' || (c == '/' && Peek(1) == '/')) {
-        while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+        while (i_ < s_.size() && !LineEnd(s_[i_])) ++i_;
       } else if (IsWordStart(c)) {
         Word();
       } else if (IsDigit(c)) {
@@ -133,7 +136,7 @@ class Lexer {
     std::string text;
     size_t j = i_ + 1;
     for (;;) {
-      if (j >= s_.size() || s_[j] == '\n') throw ProgramError{at, "string not closed"};
+      if (j >= s_.size() || LineEnd(s_[j])) throw ProgramError{at, "string not closed"};
       if (s_[j] == '"') {
         if (j + 1 < s_.size() && s_[j + 1] == '"') {
           text += '"';

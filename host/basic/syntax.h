@@ -239,7 +239,7 @@ const Builtin* FindMember(const std::string& cls, const std::string& name);
 // Text as Str gives it and Val reads it
 
 std::string IntegerText(int32_t value);
-// Shortest digits that read back; plain notation from 1e-7 up to 1e21,
+// Shortest digits that read back; plain notation from 1e-6 up to 1e21,
 // exponent form outside ("1e+21", "1.5e-8"); "inf", "-inf", "nan".
 std::string DoubleText(double value);
 std::string SingleText(float value);

@@ -11,8 +11,8 @@ namespace ref::basic {
 namespace {
 
 // Shortest round-trip digits, in scientific form "d.ddde±x", laid out the
-// way a reader expects a number: plain from 1e-7 up to 1e21, else with an
-// exponent.
+// way a reader expects a number: plain from 1e-6 (0.000001) up to, not
+// including, 1e21, else with an exponent.
 std::string Layout(const char* scientific, bool negative) {
   std::string s(scientific);
   size_t e = s.find('e');

@@ -10,15 +10,6 @@ namespace {
 
 // Sample values, and values as the page shows them.
 
-// Built by appending: GCC 12 warns wrongly (-Wrestrict) of "\"" + text
-// once it inlines it here.
-std::string Quoted(const std::string& text) {
-  std::string quoted(1, '"');
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
-
 const int32_t kSampleInteger = 7;
 const double kSampleReal = 0.5;
 const char kSampleText[] = "sample";
@@ -71,7 +62,7 @@ std::string ValueText(Host& host, const Value& v) {
       return Code(DoubleText(v.d));
     case Type::String:  // a program reads a nil string as ""
       if (v.ref == nullptr) return Code("\"\"");
-      return Code(Quoted(host.Utf8(v.str())));
+      return QuotedCode(host.Utf8(v.str()));
     case Type::Object:
       if (v.ref == nullptr) return Code("Nil");
       return "a new " + Code(host.ClassName(v.obj()));
@@ -148,7 +139,7 @@ class Answers {
       ProbedCall fresh(host_, m);
       if (method.parsed.result != Type::None) answer = ValueText(host_, fresh.result());
       for (const std::string& message : fresh.messages()) text += "; shows \"" + message + "\"";
-      if (method.setter != nullptr && fresh.receiver() != nullptr && method.parsed.params.empty() &&
+      if (method.setter != nullptr && fresh.receiver() != nullptr &&
           method.parsed.result != Type::None)
         text += Assignment(m, fresh.result());
     }

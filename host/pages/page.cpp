@@ -38,7 +38,9 @@ std::string ExampleText(const Example& e, const std::string& stem) {
   for (const std::string& option : e.options)
     text += option == "--debug-mode" ? " in debug mode" : " with " + Code(option);
   text += e.caption.empty() ? ":\n\n" : ": " + e.caption + "\n";
-  return text + "```\n" + e.program + "```\n";
+  text += "```\n" + e.program + "```\n\n";
+  return text + (e.output.empty() ? std::string("Output: none.\n")
+                                  : "Output:\n\n```\n" + e.output + "```\n");
 }
 
 class PageWriter {
@@ -168,7 +170,7 @@ class PageWriter {
   bool Expand(const std::string& text, const std::string& where) {
     for (const std::string& line : SplitLines(text)) {
       if (!StartsWith(line, "{{")) {
-        out_ << PageLinks(line) << "\n";
+        out_ << PageLinks(line, stem_) << "\n";
         continue;
       }
       std::vector<std::string> words = Words(line.substr(2, line.find("}}") - 2));
@@ -289,10 +291,18 @@ class PageWriter {
          << Code("Class_Method") << "). " << Code(plugin_) << " registers "
          << (shared == 0 ? std::string("no shared methods, so this changes nothing for it")
                          : std::to_string(shared) + (shared == 1 ? " shared method" : " shared methods"))
-         << ".\n\n";
+         << ".\n"
+         << "- What a program notices on an older host: "
+         << (shared == 0 ? "nothing. Every member is called, answers and takes assignments as on "
+                           "a newer host, the assignable ones included.\n\n"
+                         : "every member but the shared methods is called, answers and takes "
+                           "assignments as on a newer host; a shared method is called by its "
+                           "global name.\n\n");
   }
 
-  // Every owner, and under it every member with its summary.
+  // Every owner, and under it every member with its summary: the members
+  // that work on Windows first, then the Mac-only ones in a folded group,
+  // each under its owner again.
   void Index() {
     out_ << "## " << Target("members") << "Members\n\n"
          << "Each declaration below is given exactly as " << Code(plugin_) << " registers it.";
@@ -301,16 +311,36 @@ class PageWriter {
           << " The Mac-only members stand for facilities of Mac OS X, so that one program runs on "
              "both systems; on Windows each answers the value listed with it, found by calling it.";
     out_ << "\n\n";
+    size_t macOnly = 0;
+    for (const Owner& o : owners_)
+      for (const Member& m : o.members) macOnly += macOnly_.count(&m);
+    IndexGroup(false);
+    if (macOnly == 0) return;
+    out_ << "<details>\n<summary>Mac-only members: " << macOnly
+         << ", each with its answer on Windows</summary>\n\n";
+    IndexGroup(true);
+    out_ << "</details>\n\n";
+  }
+
+  // The owners with members of the one kind, each with those members; an
+  // owner without members is listed with the working ones.
+  void IndexGroup(bool macOnly) {
+    bool any = false;
     for (const Owner& o : owners_) {
+      std::vector<const Member*> members;
+      for (const Member& m : o.members)
+        if (macOnly_.count(&m) == static_cast<size_t>(macOnly)) members.push_back(&m);
+      if (members.empty() && (macOnly || !o.members.empty())) continue;
+      any = true;
       out_ << "- [" << o.name << "](#" << ownerIds_[o.name] << "): " << OwnerFacts(o) << "\n";
-      for (const Member& m : o.members) {
-        out_ << "  - [" << MemberText(m) << "](#" << memberIds_[&m] << ")";
-        std::string summary = summaries_[&m];
+      for (const Member* m : members) {
+        out_ << "  - [" << MemberText(*m) << "](#" << memberIds_[m] << ")";
+        std::string summary = summaries_[m];
         if (!summary.empty()) out_ << ": " << summary;
         out_ << "\n";
       }
     }
-    out_ << "\n";
+    if (any) out_ << "\n";
   }
 
   // --- Members
@@ -354,6 +384,7 @@ class PageWriter {
             return false;
         }
         bool macOnly = s->macOnly || e == nullptr || e->macOnly;
+        if (macOnly) macOnly_.insert(&m);
         std::string& summary = summaries_[&m];
         summary = parts.summary;
         if (macOnly) {
@@ -373,7 +404,8 @@ class PageWriter {
 
   // "See also: A, B": each a member of this owner or another of the page, or
   // an owner, by name ("Rotate180XKZ", "`MirrorXKZ`", "Owner.Name"), or a
-  // link written out ("[`CFStringXKZ`](lattice.md#cfstringxkz)").
+  // link written out as it resolves from the descriptions
+  // ("[`CFStringXKZ`](../api/lattice.md#cfstringxkz)").
   bool SeeAlso(const Owner& owner, const std::string& list, const std::string& where,
                std::string* text) {
     std::string items;
@@ -387,7 +419,7 @@ class PageWriter {
       if (item.empty()) continue;
       std::string link;
       if (item[0] == '[') {
-        link = item;
+        link = PageLinks(item, stem_);
       } else {
         std::string name = item;
         if (name.size() > 2 && name.front() == '`' && name.back() == '`')
@@ -547,6 +579,7 @@ class PageWriter {
   std::map<const Member*, EntryParts> parts_;
   std::map<const Member*, std::string> summaries_;
   std::map<const Member*, std::string> answers_;
+  std::set<const Member*> macOnly_;
   std::ostringstream out_;
   std::string* error_ = nullptr;
 };

@@ -53,7 +53,7 @@ std::string JsonValueText(const nlohmann::json& v) {
     }
     std::string text = v.at("text").get<std::string>(), escaped;
     for (char c : text) escaped += c == '|' ? std::string("\\|") : std::string(1, c);
-    return "\"" + escaped + "\"";
+    return QuotedCode(escaped);
   }
   if (v.is_object() && v.contains("class")) return "a " + Code(v["class"].get<std::string>());
   return v.dump();
@@ -240,7 +240,17 @@ bool ParseExample(const std::string& path, const std::string& content, Example* 
                "only output lines (' TEXT) may follow \"' Output:\"";
       return false;
     }
-  out->program = Join(lines, i, lines.size());
+  out->program = Join(lines, i, output);
+  // Each output line as printed ("'" and a blank line an empty one), up to
+  // the last that is not blank.
+  size_t end = lines.size();
+  while (end > output + 1 && IsBlank(lines[end - 1])) --end;
+  out->output.clear();
+  for (size_t j = output + 1; j < end; ++j) {
+    std::string text = IsBlank(lines[j]) ? std::string() : lines[j].substr(1);
+    if (StartsWith(text, " ")) text.erase(0, 1);
+    out->output += text + "\n";
+  }
   return true;
 }
 
@@ -311,11 +321,13 @@ bool ReportsText(const std::string& path, std::string* out, std::string* error) 
     (all ? same : varying).push_back(m);
   }
   std::ostringstream text;
-  text << "| Member | Answer in every version |\n|---|---|\n";
+  // Captured on one machine under Wine, set to report each version in turn:
+  // the headings say so, so that no row reads as a machine of its own.
+  text << "| Member | Answer at every Windows version Wine reported |\n|---|---|\n";
   for (const std::string& m : same)
     text << "| " << Code(m) << " | " << answers[m].front() << " |\n";
   if (!varying.empty()) {
-    text << "\n| Windows version |";
+    text << "\n| Windows version Wine reported |";
     for (const std::string& m : varying) text << " " << Code(m) << " |";
     text << "\n|---|";
     for (size_t i = 0; i < varying.size(); ++i) text << "---|";

@@ -77,7 +77,8 @@ struct Example {
   std::vector<std::string> plugins;
   std::vector<std::string> options;
   std::string caption;
-  std::string program;  // as shown: everything after the caption
+  std::string program;  // the lines after the caption, up to "' Output:"
+  std::string output;   // what it prints: the lines after "' Output:", without "' "
   bool shown = false;
 };
 

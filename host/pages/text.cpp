@@ -1,5 +1,6 @@
 #include "host/pages/text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -57,11 +58,28 @@ bool ReadSource(const std::string& path, std::string* text, std::string* error) 
   return false;
 }
 
-std::string PageLinks(std::string line) {
-  const std::string from = "](../api/";
-  for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + 2))
-    line.replace(at, from.size(), "](");
+std::string PageLinks(std::string line, const std::string& page) {
+  const std::string from = "](../api/", own = page + ".md#";
+  for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + 2)) {
+    bool self = line.compare(at + from.size(), own.size(), own) == 0;
+    line.replace(at, from.size() + (self ? own.size() - 1 : 0), "](");
+  }
   return line;
+}
+
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) of "\"" + text
+// once it inlines it.
+std::string QuotedCode(const std::string& text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  size_t longest = 0, run = 0;
+  for (char c : quoted) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  const std::string fence(longest + 1, '`');
+  return fence + quoted + fence;
 }
 
 std::string DoubleText(double value) {

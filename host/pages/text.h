@@ -22,9 +22,14 @@ bool ReadSource(const std::string& path, std::string* text, std::string* error);
 // Declarations go in code spans; none holds a backtick, but a bar would
 // break a table row, so members are list items or headings, never cells.
 inline std::string Code(const std::string& text) { return "`" + text + "`"; }
+// A host text as a program writes it, "in quotes", in a code span: the page
+// keeps every space of it (two in a row too) where running text would not,
+// and a backtick in it cannot end the span.
+std::string QuotedCode(const std::string& text);
 // A description's link targets "](../api/X" are "](X" on the page, which is
-// in that folder.
-std::string PageLinks(std::string line);
+// in that folder, and "](../api/PAGE.md#A", PAGE being the page's own stem,
+// is "](#A".
+std::string PageLinks(std::string line, const std::string& page);
 // The shortest text that reads back as the same double, with a decimal point
 // so that it reads as one: 1.0, 0.5, 1e+20.
 std::string DoubleText(double value);

@@ -8,10 +8,25 @@
 // unsound: another exit, more lines, something left live, a misuse the host
 // noticed, a run that never ends. Each unsound program is kept in SCRATCH.
 //
+// A quarter of the programs run a second time with their lines ended by CR
+// alone, CR LF or a mix: a program that ran or was refused must do the same
+// again, with the same lines (numbers aside, which may differ from one run
+// to the next).
+//
+// --long-loops runs, instead of programs, loops of calls (into the plug-ins
+// and back into the host, or of the interpreter alone) twice, the second
+// time eight times as long: each must print "done" and nothing else, and
+// its peak private bytes are reported. A loop of the interpreter alone must
+// not grow by more than 1 MiB from the short run to the long; a loop that
+// calls into the host is held to --host-growth KIB where given.
+//
 // Usage: run_fuzz PLUGHOST.exe PLUGIN_DIR SCRATCH SEED COUNT [MUTATED_PERCENT (50)]
+//                 [--long-loops [--host-growth KIB]]
 // (RUN_FUZZ_VERBOSE=1 prints every outcome).
 // Prints one line per unsound program and a summary; exits 1 if any.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -458,7 +473,8 @@ std::string Mutated(std::string program, Random& random) {
   static const std::vector<std::string> tokens = {
       "(", ")", ",", ".", "=", "+", "-", "&", "\"", "\n", " If ", " Then ", " End ", " Next ",
       " Wend ", " Dim ", " As ", " New ", " Nil ", " Not ", " Print ", "byref", "1e999",
-      "99999999999", "&h", "&c", "'", "//", "\xC3", "\t", "Step 0", " Is ", " Mod "};
+      "99999999999", "&h", "&c", "'", "//", "\xC3", "\t", "Step 0", " Is ", " Mod ",
+      "\r", "\r\n"};
   int n = 1 + static_cast<int>(random.Below(3));
   for (int k = 0; k < n; ++k) {
     std::vector<std::string> lines = Lines(program);
@@ -507,13 +523,48 @@ std::string Mutated(std::string program, Random& random) {
   return program;
 }
 
+// The program with every line end made CR alone, CR LF, or one of LF, CR
+// and CR LF line by line; `style` names which.
+std::string Ended(const std::string& program, Random& random, std::string* style) {
+  static const char* const ends[] = {"\n", "\r", "\r\n"};
+  const size_t choice = random.Below(3);
+  *style = choice == 0 ? "CR" : choice == 1 ? "CR LF" : "mixed";
+  std::string out;
+  for (char c : program) {
+    if (c != '\n') {
+      out += c;
+      continue;
+    }
+    out += choice == 0 ? "\r" : choice == 1 ? "\r\n" : ends[random.Below(3)];
+  }
+  return out;
+}
+
+// Output with every run of digits as one '#': what a member reports of the
+// machine (memory, times) may change from one run to the next.
+std::string Masked(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    bool digit = c >= '0' && c <= '9';
+    if (!digit || out.empty() || out.back() != '#') out += digit ? '#' : c;
+  }
+  return out;
+}
+
 // ---- running and sorting
 
 struct Outcome {
   DWORD exit = 0;
   bool hung = false;
   std::string out, err;
+  SIZE_T peakBytes = 0;  // the most private bytes the process had, as far as was seen
 };
+
+SIZE_T PeakPrivateBytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.PeakPagefileUsage : 0;
+}
 
 std::string ReadAll(const std::wstring& path) {
   std::string text;
@@ -554,10 +605,18 @@ Outcome Run(const std::wstring& commandLine, const std::wstring& folder, long ru
     o.hung = true;
     o.err = "run_fuzz: cannot start plughost (" + ref::WindowsReason(GetLastError()) + ")";
   } else {
-    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_TIMEOUT) {
-      o.hung = true;
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 10000);
+    // The peak is read while the process runs: an ended one may have none.
+    DWORD waited = 0;
+    for (;; waited += 10) {
+      DWORD r = WaitForSingleObject(pi.hProcess, 10);
+      o.peakBytes = std::max(o.peakBytes, PeakPrivateBytes(pi.hProcess));
+      if (r != WAIT_TIMEOUT) break;
+      if (waited >= 120000) {
+        o.hung = true;
+        TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, 10000);
+        break;
+      }
     }
     GetExitCodeProcess(pi.hProcess, &o.exit);
     CloseHandle(pi.hThread);
@@ -627,14 +686,74 @@ bool WriteFileText(const std::wstring& path, const std::string& text) {
   return ok;
 }
 
+// Writes the program into the folder as `name` and runs it; a program that
+// cannot be written ends the whole run, with exit 2.
+Outcome RunText(const std::wstring& commandLine, const std::wstring& folder, const wchar_t* name,
+                const std::string& text, long run) {
+  if (!WriteFileText(folder + L"\\" + name, text)) {
+    std::fprintf(stderr, "run_fuzz: cannot write the program into the scratch folder\n");
+    std::exit(2);
+  }
+  return Run(commandLine, folder, run);
+}
+
+// Whether two runs of one program must agree: both ended as the program
+// decides, not by its time or its memory running out.
+bool Decided(const std::string& cls) { return cls == "ran" || cls == "bad program" || cls == "refused"; }
+
+// A loop of calls, its setup, and the iterations of its short run, about a
+// twentieth of a second of calls.
+struct Loop {
+  const char* what;
+  const char* setup;
+  const char* body;
+  long iterations;
+  bool host;  // calls into a plug-in that calls back into the host
+};
+
+const Loop kLoops[] = {
+    {"a global that asks the host", "", "LogicalRAMXKZ", 100000, true},
+    {"a quarter turn of a small picture", "Dim p As Picture = NewPicture(2, 2)",
+     "Dim q As Picture = p.Rotate90XKZ", 1500, true},
+    {"a module's string result", "", "Dim t As String = SystemInformationXKZ.OSVersionString",
+     40000, true},
+    {"an object made and given back", "", "Dim s As New CFStringXKZ", 100000, true},
+    {"strings of the interpreter", "Dim s As String", "s = Left(\"abc\" + Str(i), 2)", 50000,
+     false},
+    {"arithmetic and a branch of the interpreter", "Dim d As Double",
+     "d = d + i * 0.5\n  If d < 0 Then Print d", 60000, false},
+};
+
+// After the loop, a tenth of a second or so of counting that allocates
+// nothing, so that the peak the loop reached is seen before the process ends.
+std::string LoopProgram(const Loop& loop, long iterations) {
+  return std::string(loop.setup) + "\nFor i As Integer = 1 To " + std::to_string(iterations) +
+         "\n  " + loop.body +
+         "\nNext\nDim k As Integer\nFor j As Integer = 1 To 200000\n  k = k + 1\nNext\n"
+         "Print \"done\"\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6 && argc != 7) {
-    std::fprintf(stderr, "usage: run_fuzz PLUGHOST.exe PLUGIN_DIR SCRATCH SEED COUNT [MUTATED%%]\n");
+  bool longLoops = false;
+  long hostGrowthKiB = -1;  // none judged
+  int positional = argc;
+  for (int k = 6; k < argc; ++k) {
+    std::string a = argv[k];
+    if (a == "--long-loops" || a == "--host-growth") {
+      if (positional == argc) positional = k;
+      if (a == "--long-loops") longLoops = true;
+      else if (++k < argc) hostGrowthKiB = std::strtol(argv[k], nullptr, 10);
+    }
+  }
+  if (positional != 6 && positional != 7) {
+    std::fprintf(stderr,
+                 "usage: run_fuzz PLUGHOST.exe PLUGIN_DIR SCRATCH SEED COUNT [MUTATED%%] "
+                 "[--long-loops [--host-growth KIB]]\n");
     return 2;
   }
-  const int mutatedPercent = argc == 7 ? std::atoi(argv[6]) : 50;
+  const int mutatedPercent = positional == 7 ? std::atoi(argv[6]) : 50;
   const bool verbose = std::getenv("RUN_FUZZ_VERBOSE") != nullptr;  // every outcome's line
   const std::string plughost = argv[1], plugins = argv[2], scratch = argv[3];
   const uint64_t seed = std::strtoull(argv[4], nullptr, 10);
@@ -642,8 +761,7 @@ int main(int argc, char** argv) {
   static const char* const kNames[] = {XKZ_PLUGIN_NAMES};
 
   ref::Host host;
-  std::wstring command =
-      ref::CommandLineArgument(ref::WidePath(plughost)) + L" run p.bas --timeout 1";
+  std::wstring plugs;
   for (const char* name : kNames) {
     std::string dll = plugins + "/" + name + ".dll";
     std::string error;
@@ -651,12 +769,51 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "run_fuzz: %s\n", error.c_str());
       return 2;
     }
-    command += L" --plugin " + ref::CommandLineArgument(ref::WideFromUtf8(dll));
+    plugs += L" --plugin " + ref::CommandLineArgument(ref::WideFromUtf8(dll));
   }
+  const std::wstring plughostArgument = ref::CommandLineArgument(ref::WidePath(plughost));
+  const std::wstring command = plughostArgument + L" run p.bas --timeout 1" + plugs;
+  const std::wstring loopCommand = plughostArgument + L" run loop.bas --timeout 60" + plugs;
   std::wstring folder = ref::WidePath(scratch);
   CreateDirectoryW(folder.c_str(), nullptr);
 
+  if (longLoops) {
+    // The peak of a short run holds what every run needs; the long run's
+    // holds that and what grew with the count.
+    long unsound = 0;
+    for (const Loop& loop : kLoops) {
+      Outcome runs[2];
+      for (int k = 0; k < 2; ++k) {
+        const long iterations = loop.iterations * (k == 0 ? 1 : 8);
+        runs[k] = RunText(loopCommand, folder, L"loop.bas", LoopProgram(loop, iterations), k);
+      }
+      const double grownKiB =
+          (static_cast<double>(runs[1].peakBytes) - static_cast<double>(runs[0].peakBytes)) / 1024;
+      const double perCall = grownKiB * 1024 / static_cast<double>(7 * loop.iterations);
+      const long most = loop.host ? hostGrowthKiB : 1024;
+      std::string fault;
+      for (const Outcome& o : runs)
+        if (o.hung || o.exit != 0 || o.out != "done\n" || !o.err.empty())
+          fault = "exit " + std::to_string(o.exit) + (o.hung ? " (never ended)" : "") +
+                  ", stdout: " + o.out.substr(0, 200) + ", stderr: " + o.err.substr(0, 400);
+      if (fault.empty() && (runs[0].peakBytes == 0 || runs[1].peakBytes == 0))
+        fault = "the peak private bytes cannot be read";
+      if (fault.empty() && most >= 0 && grownKiB > static_cast<double>(most))
+        fault = "grew more than " + std::to_string(most) + " KiB";
+      std::printf("%s loop, %s: %ld and %ld iterations, peak private bytes %.0f and %.0f KiB "
+                  "(%+.0f KiB, %.1f bytes an iteration)%s%s\n",
+                  fault.empty() ? "sound" : "UNSOUND", loop.what, loop.iterations,
+                  loop.iterations * 8, static_cast<double>(runs[0].peakBytes) / 1024,
+                  static_cast<double>(runs[1].peakBytes) / 1024, grownKiB, perCall,
+                  fault.empty() ? "" : ": ", fault.c_str());
+      if (!fault.empty()) ++unsound;
+    }
+    std::fflush(stdout);
+    return unsound == 0 ? 0 : 1;
+  }
+
   Random random(seed);
+  Random endsRandom(seed ^ 0x5EED1E5Dull);  // apart, so that the programs stay the seed's
   Generator generator(host, random);
   std::map<std::string, long> classes;
   long unsound = 0, mutated = 0;
@@ -666,11 +823,7 @@ int main(int argc, char** argv) {
       program = Mutated(program, random);
       ++mutated;
     }
-    if (!WriteFileText(folder + L"\\p.bas", program)) {
-      std::fprintf(stderr, "run_fuzz: cannot write the program into %s\n", scratch.c_str());
-      return 2;
-    }
-    Outcome o = Run(command, folder, i);
+    Outcome o = RunText(command, folder, L"p.bas", program, i);
     std::string cls = Sort(o, "p.bas");
     if (verbose) std::printf("%ld %s: %.300s", i, cls.c_str(), o.err.empty() ? "\n" : o.err.c_str());
     if (cls.empty()) {
@@ -680,8 +833,29 @@ int main(int argc, char** argv) {
       std::printf("UNSOUND program %ld (kept as %s/%s): exit %lu%s, stderr: %.400s\n", i,
                   scratch.c_str(), kept.c_str(), static_cast<unsigned long>(o.exit),
                   o.hung ? " (never ended)" : "", o.err.c_str());
+      continue;
+    }
+    ++classes[cls];
+    if (!Decided(cls) || !endsRandom.Percent(25)) continue;
+    std::string style;
+    const std::string ended = Ended(program, endsRandom, &style);
+    Outcome again = RunText(command, folder, L"p.bas", ended, i);
+    const std::string againCls = Sort(again, "p.bas");
+    const bool differs = Decided(againCls) && (again.exit != o.exit || again.err != o.err ||
+                                               Masked(again.out) != Masked(o.out));
+    if (againCls.empty() || differs) {
+      ++unsound;
+      std::string kept = "unsound-" + std::to_string(i) + "-ends.bas";
+      WriteFileText(folder + L"\\" + ref::WidePath(kept), ended);
+      std::printf("UNSOUND program %ld with %s line ends (kept as %s/%s): exit %lu (%lu with LF), "
+                  "stderr: %.400s (with LF: %.400s), %zu bytes on stdout (%zu with LF)\n",
+                  i, style.c_str(), scratch.c_str(), kept.c_str(),
+                  static_cast<unsigned long>(again.exit), static_cast<unsigned long>(o.exit),
+                  again.err.c_str(), o.err.c_str(), again.out.size(), o.out.size());
     } else {
-      ++classes[cls];
+      // A run the time limit ended is not compared.
+      ++classes[(Decided(againCls) ? "same again with " : "not compared with ") + style +
+                " line ends"];
     }
   }
   std::printf("%ld programs (seed %llu, %ld mutated):", count, static_cast<unsigned long long>(seed),

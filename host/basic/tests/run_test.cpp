@@ -61,9 +61,9 @@ Outcome RunIn(const std::string& program, const std::vector<std::string>& dlls,
 }
 
 struct GoodCase {
-  const char* what;
+  std::string what;
   std::vector<std::string> dlls;
-  const char* program;
+  std::string program;
   std::string out;
   bool debugMode = false;
 };
@@ -155,6 +155,73 @@ q.Pixel(1, 1) = &c80112233
 Print q.Pixel(1, 1))bas",
        "3 2 &c80112233 &c00000000\n&c00112233\n"},
   });
+}
+
+// Around each edge of the plain form: 1e-6 and 1e21 are where the exponent
+// starts and stops, for Print and Str, Doubles and Singles, either sign.
+TEST(RunProgram, NumbersPrintPlainFromAMillionthUpTo1e21) {
+  struct Case {
+    const char* expression;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"0.000001", "0.000001"},
+      {"-0.000001", "-0.000001"},
+      {"0.0000015", "0.0000015"},
+      {"9.99e-7", "9.99e-7"},
+      {"1.5e-7", "1.5e-7"},
+      {"-9.99e-7", "-9.99e-7"},
+      {"1e-7", "1e-7"},
+      {"9.999999999999997e-7", "9.999999999999997e-7"},  // the largest Double below 1e-6
+      {"999999999999999900000.0", "999999999999999900000"},  // the largest Double below 1e21
+      {"1.0000000000000001e21", "1.0000000000000001e+21"},  // the smallest above
+      {"-999999999999999900000.0", "-999999999999999900000"},
+      {"1e21", "1e+21"},
+      {"-1e21", "-1e+21"},
+      {"1.5e21", "1.5e+21"},
+      {"123456789012345680000.0", "123456789012345680000"},
+      {"Str(0.000001)", "0.000001"},
+      {"Str(9.99e-7)", "9.99e-7"},
+      {"Str(1e21)", "1e+21"},
+      {"Str(999999999999999900000.0)", "999999999999999900000"},
+  };
+  // A Single at each edge prints the shortest form of the Single.
+  std::vector<GoodCase> runs = {
+      {"Singles at the edges", {},
+       "Dim a As Single = 0.000001\nDim b As Single = 9.99e-7\nDim c As Single = 1e21\n"
+       "Print a, b, c",
+       "0.000001 9.99e-7 1e+21\n"}};
+  for (const Case& c : cases)
+    runs.push_back({c.expression, {}, std::string("Print ") + c.expression,
+                    std::string(c.printed) + "\n"});
+  ExpectRuns(runs);
+}
+
+// LF, CR LF and CR alone each end a line, in any mix: the same program runs
+// the same.
+TEST(RunProgram, EveryLineEndEndsALine) {
+  const std::string lines[] = {"' a comment first", "Dim n As Integer = 2", "Print n + 1",
+                               "If n = 2 Then", "  Print \"two\" // after a statement", "End If",
+                               "Print"};
+  struct Ends {
+    const char* what;
+    const char* between[6];
+  };
+  const Ends cases[] = {
+      {"LF", {"\n", "\n", "\n", "\n", "\n", "\n"}},
+      {"CR LF", {"\r\n", "\r\n", "\r\n", "\r\n", "\r\n", "\r\n"}},
+      {"CR alone", {"\r", "\r", "\r", "\r", "\r", "\r"}},
+      {"mixed", {"\r", "\n", "\r\n", "\r", "\r\n", "\n"}},
+      {"a blank line of each", {"\r\r", "\n\n", "\r\n\r\n", "\r\n\r", "\n\r", "\r\r\n"}},
+  };
+  std::vector<GoodCase> runs;
+  for (const Ends& c : cases) {
+    std::string program = lines[0];
+    for (int k = 0; k < 6; ++k) program += c.between[k] + lines[k + 1];
+    runs.push_back({c.what, {}, program, "3\ntwo\n\n"});
+  }
+  ExpectRuns(runs);
+  // Errors after other line ends: BadProgramsGetOneLineAndNothingRunsPastIt.
 }
 
 const char kNotice[] =
@@ -351,6 +418,13 @@ TEST(RunProgram, BadProgramsGetOneLineAndNothingRunsPastIt) {
        "prog.bas:1:38: NewPicture: unknown format \"a b\" (32, 24, kind5 or opaque)\n", ""},
       {"call on a nil object", "Print \"before\"\nDim c As Counter\nPrint c.Spawn.Count\nPrint \"after\"",
        "prog.bas:3:9: Spawn called on a Nil Counter\n", "before\n"},
+      {"CR alone ends a line: the error's line and column", "Print 1\rPrint 2\rPrint 3 +\rPrint 4",
+       "prog.bas:3:10: expected an expression, found end of line\n", ""},
+      {"CR LF is one line end", "Print 1\r\nPrint 2\r\n\r\nPrint (",
+       "prog.bas:4:8: expected an expression, found end of program\n", ""},
+      {"a string ends at a CR", "Print 1\rPrint \"open\rPrint 2", "prog.bas:2:7: string not closed\n",
+       ""},
+      {"a comment ends at a CR", "' comment\rPrint y", "prog.bas:2:7: unknown name \"y\"\n", ""},
       {"integer division by zero, variables still given back",
        "Dim c As New Counter(3)\nDim z As Integer\nPrint \"x\"\nPrint 1 \\ z\nPrint \"y\"",
        "prog.bas:4:9: integer division by zero\n", "x\nMsgBox: Counter 3 gone\n"},

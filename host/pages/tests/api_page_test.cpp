@@ -150,7 +150,8 @@ TEST(ApiPage, CapturedReportsKeepEachAnswerInItsVersionsRow) {
   std::string page, error;
   ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
   EXPECT_NE(page.find("| `A` | 1 |\n"), std::string::npos) << page;
-  EXPECT_NE(page.find("| Windows version | `B` |\n|---|---|\n| win7 | - |\n| win10 | 2 |\n"),
+  EXPECT_NE(page.find("| Windows version Wine reported | `B` |\n|---|---|\n| win7 | - |\n"
+                      "| win10 | 2 |\n"),
             std::string::npos)
       << page;
 }
@@ -160,9 +161,11 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   std::string description = Replaced(kVeil, "### ClearTransparencyXKZ\n\nOpaque.",
                                      "### ClearTransparencyXKZ (Mac only)");
   description = Replaced(description, "Intro.",
-                         "Intro: ![a picture](../api/images/p.png), [a page](../api/a.md).");
+                         "Intro: ![a picture](../api/images/p.png), [a page](../api/a.md), "
+                         "[this page](../api/veil.md#window).");
   description = Replaced(description, "Level.",
-                         "- value: a level,\n  0 to 255\n- See also: TransparencyXKZ\n\n"
+                         "- value: a level,\n  0 to 255\n"
+                         "- See also: TransparencyXKZ, [another](../api/a.md#b)\n\n"
                          "Level. More.");
   folder.Write("veil.md", description);
   folder.Write("examples/veil/shown.bas", kExample);
@@ -173,24 +176,30 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   const char* const parts[] = {
       "# veil.dll\n\n[All API pages](README.md) · ",
       // links that resolve from the descriptions, as they resolve from the page
-      ("(../dialect.md)\n\nIntro: ![a picture](images/p.png), [a page](a.md).\n\n"
+      ("(../dialect.md)\n\nIntro: ![a picture](images/p.png), [a page](a.md), "
+       "[this page](#window).\n\n"
        "## <a id=\"quick-start\"></a>Quick start\n\n"),
       "registers 4 members of the host's `window` class;",
       "## <a id=\"versions\"></a>Versions\n\n- Plug-in version: 1.0.0",
+      // the index: the working members, then the Mac-only ones folded
       ("- [window](#window): Members added to the host's `window` class.\n"
        "  - [`TransparencyXKZ as single`](#window-transparencyxkz): Opacity.\n"
        "  - [`SetTransparencyXKZ(value as integer) as boolean`](#window-settransparencyxkz): "
        "Level.\n"
+       "  - [`MakeTransparentXKZ as boolean`](#window-maketransparentxkz): Layered.\n\n"
+       "<details>\n<summary>Mac-only members: 1, each with its answer on Windows</summary>\n\n"
+       "- [window](#window): Members added to the host's `window` class.\n"
        "  - [`ClearTransparencyXKZ`](#window-cleartransparencyxkz): Mac only. On Windows it does "
-       "nothing.\n"),
+       "nothing.\n\n</details>\n"),
       "## <a id=\"window\"></a>window\n\nMembers added to the host's `window` class.\n\nWindows.\n\n",
       ("### <a id=\"window-transparencyxkz\"></a>`TransparencyXKZ as single`\n\nOpacity.\n\n"
        "- Result (`single`), assignable.\n\n"
        "Example [`shown.bas`](../examples/veil/shown.bas), run with `veil.dll`: Caption.\n\n"
-       "```\nPrint 1\n' Output:\n' 1\n```\n"),
+       "```\nPrint 1\n```\n\nOutput:\n\n```\n1\n```\n"),
       ("### <a id=\"window-settransparencyxkz\"></a>`SetTransparencyXKZ(value as integer) as "
        "boolean`\n\nLevel.\n\n- Parameter `value` (`integer`): a level, 0 to 255\n"
-       "- Result (`boolean`).\n\nMore.\n\nSee also: [`TransparencyXKZ`](#window-transparencyxkz).\n"),
+       "- Result (`boolean`).\n\nMore.\n\nSee also: [`TransparencyXKZ`](#window-transparencyxkz), "
+       "[another](a.md#b).\n"),
       "### <a id=\"window-maketransparentxkz\"></a>`MakeTransparentXKZ as boolean`\n\nLayered.\n",
       "Mac-only members, with what each answers on Windows:\n\n- <a id=\"window-cleartransparencyxkz\">"
       "</a>`ClearTransparencyXKZ`: does nothing.\n",
@@ -198,6 +207,44 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   for (const char* part : parts)
     EXPECT_NE(page.find(part), std::string::npos) << part << "\nin:\n" << page;
   EXPECT_EQ(page.find("### `ClearTransparencyXKZ`"), std::string::npos) << page;
+}
+
+// An example's program and what it prints, in blocks of their own: an empty
+// line printed ("'" or a blank line) stays in its place, blank lines after
+// the last are no output.
+TEST(ApiPage, ShowsAnExamplesOutputApartFromItsProgram) {
+  SourceFolder folder("output");
+  folder.Write("veil.md", kVeil);
+  folder.Write("examples/veil/shown.bas",
+               "' plugins: veil\n' Caption.\nPrint \"a\"\nPrint \"\"\n\nPrint \"b\"\n"
+               "Print \"\"\nPrint \"c\"\n' Output:\n' a\n'\n' b\n\n' c\n\n");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  EXPECT_NE(page.find("Caption.\n\n```\nPrint \"a\"\nPrint \"\"\n\nPrint \"b\"\nPrint \"\"\n"
+                      "Print \"c\"\n```\n\nOutput:\n\n```\na\n\nb\n\nc\n```\n"),
+            std::string::npos)
+      << page;
+}
+
+// A text answer is shown as a program writes it, in a code span, so that
+// the HTML keeps its spaces: two in a row, and around a backtick.
+TEST(ApiPage, CapturedTextsKeepEverySpace) {
+  SourceFolder folder("report-texts");
+  folder.Write("veil.md", Replaced(kVeil, "Intro.", "{{windows-reports reports.json}}"));
+  folder.Write("examples/veil/shown.bas", kExample);
+  folder.Write("reports.json", R"json({"versions": [{"mode": "win98", "report": {"results": [
+      {"owner": "M", "member": "S", "result": {"type": "string",
+       "value": {"text": "Windows 98  A  (Build 1)", "hex": "", "encoding": 1536}}},
+      {"owner": "M", "member": "T", "result": {"type": "string",
+       "value": {"text": "a ` b", "hex": "", "encoding": 1536}}}]}}]})json");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  EXPECT_NE(page.find("| `S` | `\"Windows 98  A  (Build 1)\"` |\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("| `T` | ``\"a ` b\"`` |\n"), std::string::npos) << page;
 }
 
 // Every owner of a DLL marked Mac-only, so that every member is listed with
@@ -214,6 +261,33 @@ std::string AllMacOnly(const ref::Host& host, const std::string& plugin) {
   }
   if (globals) text += "\n## Global methods (Mac only)\n\nWhat they are for.\n";
   return text;
+}
+
+// An owner whose members are all Mac-only is listed in the folded group
+// alone, each member once.
+TEST(ApiPage, IndexesAMacOnlyOwnerInTheFoldedGroupAlone) {
+  SourceFolder folder("mac-only-owner");
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  folder.Write("veil.md", AllMacOnly(host, "veil.dll"));
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  size_t index = page.find("## <a id=\"members\"></a>Members");
+  size_t end = page.find("\n## ", index + 1);
+  ASSERT_NE(index, std::string::npos) << page;
+  std::string text = page.substr(index, end - index);
+  EXPECT_NE(text.find("found by calling it.\n\n<details>\n<summary>Mac-only members: 4, each "
+                      "with its answer on Windows</summary>\n\n- [window](#window)"),
+            std::string::npos)
+      << text;
+  for (const char* id : {"window-transparencyxkz", "window-settransparencyxkz",
+                         "window-cleartransparencyxkz", "window-maketransparentxkz"}) {
+    std::string link = std::string("](#") + id + ")";
+    size_t at = text.find(link);
+    EXPECT_NE(at, std::string::npos) << id << " in:\n" << text;
+    EXPECT_EQ(text.find(link, at + 1), std::string::npos) << id << " twice in:\n" << text;
+  }
+  EXPECT_EQ(text.find("- [window]"), text.rfind("- [window]")) << text;
 }
 
 struct Answer {
@@ -270,6 +344,10 @@ TEST(ApiPage, StatesWhatEachMacOnlyMemberAnswersByCallingIt) {
       {"casement.dll",
        "- `WindowProxyIconFileXKZ as folderitem` (assignable): answers `Nil`; assigning changes "
        "nothing.\n"},
+      // ... also one that takes parameters: the setter gets the value alone
+      {"lattice.dll",
+       "- `Characters(pos as integer,len as integer) as string` (assignable): answers `\"\"`; "
+       "assigning changes nothing.\n"},
   };
   std::map<std::string, std::string> pages;
   for (const char* plugin :
