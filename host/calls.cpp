@@ -3,6 +3,7 @@
 // property access through direct fields or routines.
 #include <cstring>
 
+#include "host/call_thunk.h"
 #include "host/host_impl.h"
 #include "host/plugin_watch.h"
 
@@ -62,18 +63,23 @@ void PushWords(Type t, const Value& v, std::vector<uint32_t>* words) {
   }
 }
 
-// Every routine is called through one of these: cdecl leaves the arguments
-// to the caller, so words beyond the routine's own parameters are harmless.
-constexpr int kWords = 32;
-#define W8 uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t
-typedef uint32_t (*WordRoutine)(W8, W8, W8, W8);
-typedef float (*SingleRoutine)(W8, W8, W8, W8);
-typedef double (*DoubleRoutine)(W8, W8, W8, W8);
-#undef W8
-#define ARGS32(w)                                                                          \
-  w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13], \
-      w[14], w[15], w[16], w[17], w[18], w[19], w[20], w[21], w[22], w[23], w[24], w[25],  \
-      w[26], w[27], w[28], w[29], w[30], w[31]
+// How many bytes a byref variable of the type holds, as StoreValue writes it.
+size_t CellWidth(Type t) {
+  switch (t) {
+    case Type::Boolean: return 1;
+    case Type::Double: return 8;
+    default: return 4;
+  }
+}
+
+// A byref variable of the call's own: exactly the declared type's width,
+// then guard bytes, so a routine writing a wider value than its parameter
+// holds is seen.
+constexpr size_t kCellRoom = 16;
+constexpr uint8_t kCellGuard = 0xC5;
+struct alignas(8) Cell {
+  uint8_t bytes[kCellRoom];
+};
 
 }  // namespace
 
@@ -126,7 +132,7 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, HostObject rec
   }
   std::vector<uint32_t> words;
   if (passReceiver) words.push_back(reinterpret_cast<uint32_t>(receiver));
-  std::vector<uint64_t> variables(args.size(), 0);  // byref variables, 8 bytes each
+  std::vector<Cell> cells(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
     const Param& p = decl.params[i];
     if (args[i].byref != p.byref) {
@@ -135,37 +141,49 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, HostObject rec
       return result;
     }
     if (p.byref) {
-      uint64_t* cell = args[i].cell ? args[i].cell : &variables[i];
+      std::memset(cells[i].bytes, kCellGuard, kCellRoom);
+      void* cell = args[i].cell ? static_cast<void*>(args[i].cell) : cells[i].bytes;
       StoreValue(p.type, args[i].value, cell);
       words.push_back(reinterpret_cast<uint32_t>(cell));
     } else {
       PushWords(p.type, args[i].value, &words);
     }
   }
-  if (words.size() > kWords) {
+  if (words.size() > kThunkWords) {
     Error("\"" + decl.name + "\" has more argument words than the host passes");
     return result;
   }
-  words.resize(kWords, 0);
-  PluginCode watched(function, decl);
-  switch (decl.result) {
-    case Type::Single:
-      result.d = reinterpret_cast<SingleRoutine>(function)(ARGS32(words));
-      break;
-    case Type::Double:
-      result.d = reinterpret_cast<DoubleRoutine>(function)(ARGS32(words));
-      break;
-    default: {
-      uint32_t eax = reinterpret_cast<WordRoutine>(function)(ARGS32(words));
-      if (decl.result == Type::Boolean) result.i = (eax & 0xFF) != 0;  // low byte only
-      else if (IsReference(decl.result)) result.ref = reinterpret_cast<void*>(eax);
-      else if (decl.result != Type::None) result.i = static_cast<int32_t>(eax);
-      break;
-    }
+  words.resize(kThunkWords, 0);
+  ThunkOutcome out;
+  {
+    PluginCode watched(function, decl);
+    out = CallThroughThunk(function, words.data(),
+                           decl.result == Type::Single   ? ThunkResult::Single
+                           : decl.result == Type::Double ? ThunkResult::Double
+                                                         : ThunkResult::Word);
   }
-  for (size_t i = 0; i < args.size(); ++i)
-    if (decl.params[i].byref)
-      args[i].value = LoadValue(decl.params[i].type, args[i].cell ? args[i].cell : &variables[i]);
+  Breached(out.breaches);
+  if (options.guarded) CheckHeaders();
+  if (decl.result == Type::Single || decl.result == Type::Double) result.d = out.st0;
+  else if (decl.result == Type::Boolean) result.i = (out.eax & 0xFF) != 0;  // low byte only
+  else if (IsReference(decl.result)) result.ref = reinterpret_cast<void*>(out.eax);
+  else if (decl.result != Type::None) result.i = static_cast<int32_t>(out.eax);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const Param& p = decl.params[i];
+    if (!p.byref) continue;
+    if (args[i].cell) {
+      args[i].value = LoadValue(p.type, args[i].cell);
+      continue;
+    }
+    args[i].value = LoadValue(p.type, cells[i].bytes);
+    const size_t width = CellWidth(p.type);
+    for (size_t b = width; b < kCellRoom; ++b)
+      if (cells[i].bytes[b] != kCellGuard) {
+        Breached({"wrote past the " + std::to_string(width) + "-byte variable of byref " + p.name +
+                  " as " + p.typeName});
+        break;
+      }
+  }
   EndIfStarved();
   return result;
 }

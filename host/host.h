@@ -40,6 +40,9 @@ struct HostOptions {
   double version = 2012.0;
   std::vector<std::string> without;  // entries the resolver answers 0 for
   bool debugMode = false;
+  // Pixels of every picture between no-access pages, instance data ending
+  // at one, and the bytes before instance data checked after each call.
+  bool guarded = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -108,6 +111,16 @@ class Host {
   // A sound test ends with none.
   const std::vector<std::string>& Errors() const;
   void ClearErrors();
+  // What plug-in code did outside the calling convention or the memory it
+  // was given, noticed at the call that did it and survived: a register or
+  // flag left changed ("changed edi from 0x5eb50003 to 0x00000000", "moved
+  // esp by +8 bytes"), a byref variable written past its width, bytes before
+  // instance data written. A sound test ends with none.
+  const std::vector<std::string>& Breaches() const;
+  void ClearBreaches();
+  // How breaches and guard faults name a picture's pixels or an object's
+  // instance data: a possessive ("the receiver's", "its", "p's").
+  void NameInBreaches(HostObject object, const std::string& possessive);
   // The malformed records of the last Load, each refused with its number
   // among the records that load handed over (1 = the first) and why.
   struct Refusal {

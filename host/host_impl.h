@@ -41,6 +41,8 @@ struct PictureData {
   int32_t rowBytes = 0;
   PictureFormat format = PictureFormat::Bits32;
   int locks = 0;
+  HANDLE section = nullptr;  // guarded pixels: the file mapping under the DIB section
+  int guard = -1;            // and their region in the plug-in watch's table
 };
 
 struct ObjectInfo {
@@ -53,6 +55,12 @@ struct ObjectInfo {
   HWND window = nullptr;     // windows
   WindowKind windowKind = WindowKind::Native;
   std::string path;          // folder items
+  // Guarded instance data: the block from VirtualAlloc (the object lies at
+  // its end, before a no-access page), its watch region, and the name its
+  // breaches give it ("its", "a CFStringXKZ's").
+  void* block = nullptr;
+  int guard = -1;
+  std::string possessive;
 };
 
 // Word 1 points one byte before the text, word 3 is the byte count; the
@@ -156,6 +164,27 @@ struct Host::Impl {
     LoadFailure(message);
     return false;
   }
+
+  // What plug-in code did outside the calling convention or the memory it
+  // was given, one text each (calls.cpp, guarded.cpp).
+  std::vector<std::string> breaches;
+  void Breached(const std::vector<std::string>& found) {
+    breaches.insert(breaches.end(), found.begin(), found.end());
+  }
+  // A routine of one word and no result, through the thunk: a constructor,
+  // a destructor, REALPluginMain. Its breaches end with " in " and what
+  // (the constructor of a class) when what is given.
+  void CallWithWord(const void* routine, const void* word, const std::string& what = "");
+
+  // Guarded memory (guarded.cpp), when options.guarded: instance data before
+  // a no-access page, pixels between no-access pages.
+  uint8_t* NewGuardedBlock(uint32_t size, ObjectInfo* info);
+  void FreeBlock(void* object, ObjectInfo& info);
+  HBITMAP NewGuardedDib(const BITMAPINFO& bmi, size_t bytes, PictureData* p);
+  void ReleaseDib(PictureData& p);
+  // After each call: the bytes of every instance before its data as they
+  // were made, or a breach (and put back).
+  void CheckHeaders();
 
   // Objects (objects.cpp).
   ObjectInfo* Find(const void* object);

@@ -71,7 +71,7 @@ Host::~Host() {
   for (auto& entry : h.objects) {
     entry.second.dying = true;
     h.ReleaseHostObject(entry.second, true);
-    std::free(entry.first);
+    h.FreeBlock(entry.first, entry.second);
   }
   h.objects.clear();
   for (StringRecord* s : h.strings) {
@@ -117,7 +117,7 @@ bool Host::Load(const std::string& path, std::string* error) {
   h.inPluginMain = true;
   {
     PluginCode watched(reinterpret_cast<const void*>(main), "REALPluginMain");
-    main(&ResolveEntry);
+    h.CallWithWord(reinterpret_cast<const void*>(main), reinterpret_cast<const void*>(&ResolveEntry));
   }
   h.inPluginMain = false;
   if (h.unloggedCalls != 0)

@@ -15,12 +15,14 @@ ObjectInfo* Host::Impl::Find(const void* object) {
 
 HostObject Host::Impl::NewObject(ObjectKind kind, uint32_t size) {
   if (size < kHeaderSize) size = kHeaderSize;
-  auto* block = static_cast<uint8_t*>(std::calloc(1, size));
+  ObjectInfo info;
+  info.kind = kind;
+  auto* block = kind == ObjectKind::Instance && options.guarded
+                    ? NewGuardedBlock(size, &info)
+                    : static_cast<uint8_t*>(std::calloc(1, size));
   if (block == nullptr) return nullptr;
   // A recognisable header: data read at the object's own address shows up.
   std::memset(block, 0xA5, kHeaderSize);
-  ObjectInfo info;
-  info.kind = kind;
   objects.emplace(block, info);
   return reinterpret_cast<HostObject>(block);
 }
@@ -35,13 +37,18 @@ HostObject Host::Impl::NewInstance(const std::string& className) {
   if (cls == nullptr) return nullptr;
   HostObject object = NewObject(ObjectKind::Instance, cls->totalSize);
   if (object == nullptr) return nullptr;
-  Find(object)->cls = cls;
+  ObjectInfo* info = Find(object);
+  info->cls = cls;
+  if (info->block) {
+    info->possessive = "a " + cls->name + "'s";
+    RenameGuarded(info->guard, info->possessive.c_str());
+  }
   std::vector<ClassInfo*> chain;
   for (ClassInfo* c = cls; c; c = c->super) chain.push_back(c);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     if ((*it)->constructor && InPlace(**it)) {
       PluginCode watched((*it)->constructor, "the constructor of ", (*it)->name.c_str());
-      reinterpret_cast<void (*)(HostObject)>((*it)->constructor)(object);
+      CallWithWord((*it)->constructor, object, "the constructor of " + (*it)->name);
     }
   return object;
 }
@@ -69,14 +76,15 @@ void Host::Impl::Destroy(void* object, ObjectInfo& info) {
     for (ClassInfo* c = info.cls; c; c = c->super)
       if (c->destructor && InPlace(*c)) {
         PluginCode watched(c->destructor, "the destructor of ", c->name.c_str());
-        reinterpret_cast<void (*)(void*)>(c->destructor)(object);
+        CallWithWord(c->destructor, object, "the destructor of " + c->name);
       }
   } else {
     ReleaseHostObject(info, false);
   }
   if (object == application) application = nullptr;
+  ObjectInfo gone = info;
   objects.erase(object);
-  std::free(object);
+  FreeBlock(object, gone);
 }
 
 HostObject Host::Impl::Application() {
@@ -96,7 +104,7 @@ void Host::Impl::ReleaseHostObject(ObjectInfo& info, bool teardown) {
               " description locks open");
         orphanLocks += info.picture.locks;  // still counted: they were never ended
       }
-      DeleteObject(info.picture.bitmap);
+      ReleaseDib(info.picture);
       break;
     case ObjectKind::Graphics:
       if (!teardown) Unlock(info.target);

@@ -121,16 +121,21 @@ HostPicture Host::Impl::NewPicture(int32_t width, int32_t height, PictureFormat 
   bmi.bmiHeader.biPlanes = 1;
   bmi.bmiHeader.biBitCount = static_cast<WORD>(p.bitsPerPixel);
   bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  p.bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (p.bitmap == nullptr || bits == nullptr) {
-    if (p.bitmap) DeleteObject(p.bitmap);
-    return nullptr;
+  if (options.guarded) {
+    p.bitmap = NewGuardedDib(bmi, static_cast<size_t>(p.rowBytes) * height, &p);
+    if (p.bitmap == nullptr) return nullptr;
+  } else {
+    void* bits = nullptr;
+    p.bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (p.bitmap == nullptr || bits == nullptr) {
+      if (p.bitmap) DeleteObject(p.bitmap);
+      return nullptr;
+    }
+    p.bits = static_cast<uint8_t*>(bits);  // zero-filled by the system
   }
-  p.bits = static_cast<uint8_t*>(bits);  // zero-filled by the system
   HostObject object = NewObject(ObjectKind::Picture, kHeaderSize);
   if (object == nullptr) {
-    DeleteObject(p.bitmap);
+    ReleaseDib(p);
     return nullptr;
   }
   Find(object)->picture = p;

@@ -35,6 +35,33 @@ struct Watch {
 
 Watch* g_watch = nullptr;
 
+struct GuardedRegion {
+  bool used;
+  Guarded kind;
+  uintptr_t below, begin, end, above;
+  char possessive[96];
+};
+// Read by the exception filter without a lock: regions change on the
+// host's thread, between calls into plug-in code.
+GuardedRegion g_guarded[kMostGuarded];
+int g_guardedTop = 0;  // regions in use lie below this
+
+void CopyName(char* to, size_t room, const char* from) {
+  size_t n = 0;
+  for (; from[n] != 0 && n + 1 < room; ++n) to[n] = from[n];
+  to[n] = 0;
+}
+
+// The phrase into a fixed buffer: the filter runs where the heap may be
+// what broke.
+void Phrase(char* out, size_t room, Guarded kind, bool before, const char* possessive) {
+  if (kind == Guarded::Pixels)
+    std::snprintf(out, room, "%s %s pixels", before ? "before the start of" : "past the end of",
+                  possessive);
+  else
+    std::snprintf(out, room, "%s %s instance data", before ? "before" : "past", possessive);
+}
+
 // A report line in a fixed buffer: it is written from an exception filter,
 // where the heap may be what broke.
 class Line {
@@ -173,6 +200,30 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* e) {
   const EXCEPTION_RECORD& r = *e->ExceptionRecord;
   const Step& s = Current(*w);
   Line line;
+  if (r.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r.NumberParameters >= 2) {
+    const uintptr_t at = r.ExceptionInformation[1];
+    for (int i = 0; i < g_guardedTop; ++i) {
+      const GuardedRegion& g = g_guarded[i];
+      const bool before = at >= g.below && at < g.begin, after = at >= g.end && at < g.above;
+      if (!g.used || !(before || after)) continue;
+      char phrase[160];
+      Phrase(phrase, sizeof phrase, g.kind, before, g.possessive);
+      const ULONG_PTR how = r.ExceptionInformation[0];
+      // "program: the DLL wrote past ... in the step at module+offset"
+      line.Add(w->settings.program.c_str());
+      line.Add(": ");
+      AddDll(line, s);
+      line.Add(how == 0 ? " read " : how == 8 ? " ran " : " wrote ");
+      line.Add(phrase);
+      line.Add(" in ");
+      AddStep(line, s);
+      line.Add(" at ");
+      AddPlace(line, r.ExceptionAddress);
+      line.Write();
+      TerminateProcess(GetCurrentProcess(), static_cast<UINT>(w->settings.exitCode));
+      return EXCEPTION_EXECUTE_HANDLER;
+    }
+  }
   StartReport(line, *w, s, " faulted in ");
   line.Format(": exception 0x%08lx", r.ExceptionCode);
   if (const char* name = ExceptionName(r.ExceptionCode)) {
@@ -248,6 +299,41 @@ void Enter(const Step& s) {
 }
 
 }  // namespace
+
+int GuardRegion(Guarded kind, const void* below, const void* begin, const void* end,
+                const void* above, const char* possessive) {
+  for (int i = 0; i < kMostGuarded; ++i) {
+    GuardedRegion& g = g_guarded[i];
+    if (g.used) continue;
+    g.kind = kind;
+    g.below = reinterpret_cast<uintptr_t>(below);
+    g.begin = reinterpret_cast<uintptr_t>(begin);
+    g.end = reinterpret_cast<uintptr_t>(end);
+    g.above = reinterpret_cast<uintptr_t>(above);
+    CopyName(g.possessive, sizeof g.possessive, possessive);
+    g.used = true;
+    g_guardedTop = std::max(g_guardedTop, i + 1);
+    return i;
+  }
+  return -1;
+}
+
+void RenameGuarded(int region, const char* possessive) {
+  if (region >= 0 && region < kMostGuarded)
+    CopyName(g_guarded[region].possessive, sizeof g_guarded[region].possessive, possessive);
+}
+
+void UnguardRegion(int region) {
+  if (region < 0 || region >= kMostGuarded) return;
+  g_guarded[region].used = false;
+  while (g_guardedTop > 0 && !g_guarded[g_guardedTop - 1].used) --g_guardedTop;
+}
+
+std::string GuardedPhrase(Guarded kind, bool before, const char* possessive) {
+  char phrase[160];
+  Phrase(phrase, sizeof phrase, kind, before, possessive);
+  return phrase;
+}
 
 void WatchPluginCode(const WatchSettings& settings) {
   if (g_watch != nullptr) return;

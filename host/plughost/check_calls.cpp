@@ -16,6 +16,7 @@
 #include <set>
 
 #include "host/plughost/check.h"
+#include "host/plughost/check_guard.h"
 #include "host/prober.h"
 
 namespace plughost {
@@ -39,10 +40,6 @@ struct Edge {
   std::string what;  // "nan", "an empty string", ...
   std::function<ref::Value(ref::Host&)> make;
 };
-
-ref::Value Picture(ref::Host& host, ref::PictureFormat format) {
-  return ref::Value::Object(host.NewPicture(4, 3, format));
-}
 
 bool IsPictureType(const std::string& typeName) { return ref::Lower(typeName) == "picture"; }
 
@@ -75,9 +72,14 @@ std::vector<Edge> EdgesOf(const ref::Host& host, ref::Type type, const std::stri
               {"a 64 KB string",
                [](ref::Host& h) { return V::String(h.NewString(std::string(kLongString, 'x'))); }}};
     case ref::Type::Object: {
-      if (IsPictureType(typeName))
-        return {{"a 32-bit picture", [](ref::Host& h) { return Picture(h, ref::PictureFormat::Bits32); }},
-                {"a 24-bit picture", [](ref::Host& h) { return Picture(h, ref::PictureFormat::Bits24); }}};
+      if (IsPictureType(typeName)) {
+        std::vector<Edge> pictures;
+        for (const PictureShape& s : PictureShapes())
+          pictures.push_back({s.what, [&s](ref::Host& h) {
+                                return V::Object(h.NewPicture(s.width, s.height, s.format));
+                              }});
+        return pictures;
+      }
       std::string name = typeName;
       if (host.FindClass(typeName) != nullptr)
         return {{"a new " + name, [name](ref::Host& h) { return V::Object(h.NewInstance(name)); }}};
@@ -102,8 +104,7 @@ struct Plan {
   // The arguments that get an edge value (by index), the others neutral.
   std::vector<std::pair<size_t, const Edge*>> edges;
   const Edge* value = nullptr;           // the value set or assigned; nullptr: neutral
-  bool picture24 = false;                // a 24-bit picture as the receiver
-  bool largePicture = false;             // a large picture as the receiver
+  const PictureShape* receiver = nullptr;  // a picture of this shape as the receiver
   const ref::Member* before = nullptr;   // called first, neutrally, on the same receiver
 };
 
@@ -119,8 +120,6 @@ struct Outcome {
 // Each member of a class is called after each other member only while the
 // class has at most this many: the calls grow as the square of the count.
 constexpr size_t kMostMembersForSequences = 12;
-// The large picture a Picture member also runs on.
-constexpr int32_t kLargeWidth = 1024, kLargeHeight = 768;
 
 double Seconds() {
   LARGE_INTEGER now, frequency;
@@ -242,6 +241,10 @@ class MemberCheck {
       std::vector<const std::vector<Edge>*> of;
       for (size_t i = 0; i < d.params.size(); ++i) {
         of.push_back(&Edges(d.params[i].type, d.params[i].typeName));
+        if (PictureReceiver() && d.params[i].type == ref::Type::Integer)
+          for (const auto& [value, what] : ReceiverSize())
+            edges_.back().push_back({std::to_string(value) + " (the receiver's " + what + ")",
+                                     [value = value](ref::Host&) { return ref::Value::Int(value); }});
         for (const Edge& e : *of.back())
           plans.push_back(Plan{Plan::Method, "with " + d.params[i].name + " = " + e.what, {{i, &e}}});
       }
@@ -256,15 +259,12 @@ class MemberCheck {
                                    "with " + d.params[i].name + " = " + a.what + ", " +
                                        d.params[j].name + " = " + b.what,
                                    {{i, &a}, {j, &b}}});
-      if (PictureReceiver()) {
-        Plan on24{Plan::Method, "on a 24-bit picture"};
-        on24.picture24 = true;
-        plans.push_back(on24);
-        Plan large{Plan::Method, "on a " + std::to_string(kLargeWidth) + " x " +
-                                     std::to_string(kLargeHeight) + " picture"};
-        large.largePicture = true;
-        plans.push_back(large);
-      }
+      if (PictureReceiver())  // beyond the neutral receiver, the first shape
+        for (size_t i = 1; i < PictureShapes().size(); ++i) {
+          Plan on{Plan::Method, std::string("on ") + PictureShapes()[i].what};
+          on.receiver = &PictureShapes()[i];
+          plans.push_back(on);
+        }
       if (m_.method->setter != nullptr && d.result != ref::Type::None) {
         plans.push_back(Plan{Plan::Assign, "assigned the neutral value"});
         for (const Edge& e : Edges(d.result, d.resultName)) {
@@ -293,9 +293,19 @@ class MemberCheck {
   }
 
   HostObject NewReceiver(const Plan& plan) {
-    if (plan.picture24) return host_.NewPicture(4, 3, ref::PictureFormat::Bits24);
-    if (plan.largePicture) return host_.NewPicture(kLargeWidth, kLargeHeight, ref::PictureFormat::Bits32);
+    if (plan.receiver)
+      return host_.NewPicture(plan.receiver->width, plan.receiver->height, plan.receiver->format);
     return ref::NewReceiver(host_, m_);
+  }
+
+  // The neutral picture receiver's width and height, which integer
+  // parameters of a Picture member get too.
+  std::vector<std::pair<int32_t, std::string>> ReceiverSize() {
+    HostObject p = NewReceiver(Plan{Plan::Method, ""});
+    std::vector<std::pair<int32_t, std::string>> size{{host_.PictureWidth(p), "width"},
+                                                      {host_.PictureHeight(p), "height"}};
+    host_.UnlockObject(p);
+    return size;
   }
 
   // The fallible host entries called since the log held `from` entries.
@@ -332,6 +342,8 @@ class MemberCheck {
     HostObject receiver = NewReceiver(plan);
     if (plan.kind == Plan::Construct) o.sequence = FallibleSince(logged);
     if (plan.before != nullptr) CallBefore(*plan.before, receiver);
+    GuardedCall guarded(host_, receiver,
+                        m_.method && plan.kind == Plan::Method && IsPictureType(Decl()->resultName));
     std::vector<ref::Value> made;  // the check's own references, given back after the call
     std::vector<std::pair<std::string, ref::Value>> lent;  // live objects passed as arguments
     ref::Value result;
@@ -357,6 +369,7 @@ class MemberCheck {
       for (const auto& [i, edge] : plan.edges) {
         ref::Value v = edge->make(host_);
         args[i].value = v;
+        guarded.Argument(d.params[i].name, v);
         // A byref variable's reference goes with the variable.
         if (args[i].byref) continue;
         if (v.type == ref::Type::Object && v.ref != nullptr && !IsPictureType(d.params[i].typeName))
@@ -371,6 +384,8 @@ class MemberCheck {
     }
     o.seconds = Seconds() - started;
     host_.ClearFaults();
+    // Seen at the call, before anything is given back; reported first.
+    const std::vector<std::string> breached = guarded.Breaches();
     if (plan.kind != Plan::Construct) o.sequence = FallibleSince(logged);
     if (plan.kind == Plan::Method || plan.kind == Plan::Get) {
       std::string why = Unsound(host_, ResultDeclaration(), result);
@@ -391,6 +406,9 @@ class MemberCheck {
       made.push_back(v);
     }
     for (const ref::Value& v : made) host_.Release(v);
+    // What the destructors breached as the receiver and the values went.
+    for (const std::string& b : host_.Breaches()) o.problems.push_back(b);
+    host_.ClearBreaches();
     const ref::LiveCounts after = host_.Live();
     for (size_t i = errorsBefore; i < host_.Errors().size(); ++i)
       o.problems.push_back("the host noticed: " + host_.Errors()[i]);
@@ -412,6 +430,7 @@ class MemberCheck {
         slowestCall_ = plan.what;
       }
     }
+    o.problems.insert(o.problems.begin(), breached.begin(), breached.end());
     Report(pass, plan.what, o.problems);
     host_.ClearErrors();
     return o;

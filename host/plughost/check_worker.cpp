@@ -34,7 +34,9 @@ const char* PassName(Pass pass) {
 int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first,
                    bool constructorsDone) {
   // A refused record is a finding; a DLL that cannot be loaded at all is not.
-  StartedHost started = StartHost(args, true);
+  PluginArgs guarded = args;
+  guarded.setup.guarded = true;
+  StartedHost started = StartHost(guarded, true);
   ref::Host* host = started.host.get();
   const int load = started.load;
   if (first == 0) {
@@ -42,11 +44,13 @@ int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t f
     CheckRecords(*host, load, &found);
     for (size_t i = started.firstError; i < host->Errors().size(); ++i)
       found.push_back(Finding{Pass::Records, "REALPluginMain", "the host noticed: " + host->Errors()[i]});
+    for (const std::string& b : host->Breaches()) found.push_back(Finding{Pass::Records, "REALPluginMain", b});
     Report(found);
     Send(Message::RecordsDone, {std::to_string(RecordsHandedOver(*host, load))});
   }
   host->ClearErrors();
   host->LogCalls(true);  // each call's sequence of host calls decides what is swept
+  host->ClearBreaches();
   std::vector<ref::Member> members = ref::CallableMembersOf(host->Registrations(), load);
   Send(Message::Members, {std::to_string(members.size())});
   Notice notice;

@@ -139,7 +139,7 @@ class Supervisor {
       if (line.rfind(prefix, 0) != 0) continue;
       std::string text = line.substr(prefix.size());
       size_t blank = text.find(' ');
-      for (const char* what : {" faulted in ", " did not return from "})
+      for (const char* what : {" faulted in ", " did not return from ", " wrote ", " read ", " ran "})
         if (blank != std::string::npos && text.compare(blank, std::strlen(what), what) == 0)
           return text.substr(blank + 1);
       return text;

@@ -54,6 +54,7 @@ std::unique_ptr<ref::Host> NewWatchedHost(const HostSetup& setup) {
   options.version = setup.version;
   options.without = setup.without;
   options.debugMode = setup.debugMode;
+  options.guarded = setup.guarded;
   return std::make_unique<ref::Host>(options);
 }
 

@@ -33,6 +33,7 @@ struct HostSetup {
   bool debugMode = false;
   std::vector<std::string> preload;  // --preload OTHER.dll, repeatable, loaded first
   double timeout = 60.0;  // --timeout SECONDS: a call into a plug-in not back by then ends the run
+  bool guarded = false;   // pictures and instance data between no-access pages (check's worker)
 };
 void AddHostOptions(CLI::App* command, HostSetup* setup);
 

@@ -1,7 +1,8 @@
 // A reference host with one plug-in loaded, for the plug-ins' tests. Objects
 // a test makes through New or takes over through Own are given back at the
 // end; each test then ends with nothing left live and no misuse of the host
-// noticed.
+// noticed, and no register, flag or memory beyond what it was given left
+// changed by plug-in code (the host guards pictures and instance data here).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -22,13 +23,16 @@ class PluginHostTest : public ::testing::Test {
     ReleaseAll();
     EXPECT_EQ(host_->Live(), ref::LiveCounts()) << "objects, strings or locks left behind";
     for (const std::string& e : host_->Errors()) ADD_FAILURE() << "host noticed: " << e;
+    for (const std::string& b : host_->Breaches()) ADD_FAILURE() << "plug-in code " << b;
   }
 
   // A fresh host of these options with the plug-in loaded.
   void Start(const ref::HostOptions& options) {
     if (host_) ReleaseAll();
     host_.reset();
-    host_ = std::make_unique<ref::Host>(options);
+    ref::HostOptions guarded = options;
+    guarded.guarded = true;
+    host_ = std::make_unique<ref::Host>(guarded);
     std::string error;
     ASSERT_TRUE(host_->Load(plugin_, &error)) << error;
   }

@@ -50,7 +50,7 @@ planted_one() {
   grep -Eqx "check: $summary" <(tail -1 stdout.txt) || fail "$fault" "the summary is not \"check: $summary\""
 }
 
-planted none 0 "" "3 records, 3 members, 11 calls, 2 failure points, 0 Windows failure points, 0 findings"
+planted none 0 "" "3 records, 3 members, 12 calls, 2 failure points, 0 Windows failure points, 0 findings"
 planted leaked_string 3 "LeakXKZ as integer: called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"
 planted double_release 3 "ReleaseTwiceXKZ as integer: called with neutral arguments: the host noticed: a reference dropped from a string the host does not know"
 planted kept_lock 3 "Picture.CopyKeepingLockXKZ as picture: when call 1 of newPicture fails: the host noticed: a picture went away with 1 description locks open; did not give back 0 objects, 0 strings, 1 locks"
@@ -65,9 +65,9 @@ planted wrong_result_type 3 "NotAFolderItemXKZ as folderitem: called with neutra
 # destroyed, pairs of edge values, one member after another, a large picture.
 planted nil_on_24_bit 3 "Picture.DepthXKZ as integer: on a 24-bit picture, when call 1 of newPicture fails: faulted in \"DepthXKZ as integer\": exception 0xc0000005 .*"
 # The fault ends the worker in the constructors step before Name: the next
-# one still makes Name's own calls (41 calls, as in the class's clean builds).
+# one still makes Name's own calls (42 calls, as in the class's clean builds).
 planted nil_in_constructor 3 "PlantedThingXKZ.Name: making its receiver, when call 1 of newPicture fails: faulted in the constructor of PlantedThingXKZ: exception 0xc0000005 .*" \
-  "4 records, 8 members, 41 calls, 5 failure points, 0 Windows failure points, 1 findings"
+  "4 records, 8 members, 42 calls, 5 failure points, 0 Windows failure points, 1 findings"
 planted pair_of_edges 3 "QuotientXKZ\\(a as integer, b as integer\\) as integer: with a = -2147483648, b = -1: faulted in .*: exception 0xc000009[45] .*"
 planted kept_object 3 "PlantedThingXKZ.Keep\\(other as PlantedThingXKZ\\): with other = a new PlantedThingXKZ: kept a reference to other after its receiver was destroyed"
 planted forgotten_field 3 "PlantedThingXKZ.Name: set to an empty string: did not give back 0 objects, 1 strings, 0 locks"
@@ -82,12 +82,31 @@ planted stack_overwritten 3 "OverwriteXKZ as integer: called with neutral argume
 got=$?
 want='planted_dies_after_last.dll: LeakXKZ as integer: called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks
 planted_dies_after_last.dll: TwiceAgainXKZ(x as integer) as integer: after the last member, while the plug-in was unloaded, the check'"'"'s worker ended with exit status 0xc0000374
-check: 4 records, 4 members, 12 calls, 3 failure points, 0 Windows failure points, 2 findings'
+check: 4 records, 4 members, 13 calls, 3 failure points, 0 Windows failure points, 2 findings'
 [ "$got" = 3 ] && [ ! -s stderr.txt ] && [ "$(cat stdout.txt)" = "$want" ] || fail dies_after_last "exit $got"
 # The member after the one that never returns is still checked, in a fresh
 # worker: the summary counts its calls, and the one that never returned.
 planted loop 3 "SpinXKZ as integer: called with neutral arguments: did not return from \"SpinXKZ as integer\" within 0.5 s" \
-  "4 records, 4 members, 12 calls, 2 failure points, 0 Windows failure points, 1 findings" --timeout 0.5
+  "4 records, 4 members, 13 calls, 2 failure points, 0 Windows failure points, 1 findings" --timeout 0.5
+# The calling convention, checked on every call: what the routine left
+# changed, named with both values.
+planted changed_edi 3 "ClobberXKZ as integer: called with neutral arguments: changed edi from 0x5eb50003 to 0x00000000"
+planted stdcall 3 "PopXKZ\\(a as integer, b as integer\\) as integer: called with neutral arguments: moved esp by \\+8 bytes"
+planted x87_control 3 "ChopXKZ as integer: called with neutral arguments: left the x87 control word 0x0c7f, was 0x0[23]7f"
+planted flush_to_zero 3 "FlushXKZ as integer: called with neutral arguments: left MXCSR 0x9f80, was 0x1f80"
+planted integer_for_double 3 "TwiceDoubleXKZ\\(x as integer\\) as double: called with neutral arguments: left no value on the x87 stack for its double result"
+planted direction_flag 3 "BackwardsXKZ as integer: called with neutral arguments: left the direction flag set"
+planted wide_byref 3 "SetFlagXKZ\\(byref flag as boolean\\): called with neutral arguments: wrote past the 1-byte variable of byref flag as boolean"
+# Guarded memory: pixels between no-access pages (at both ends only where
+# they fill whole pages, as 1024 x 768 ones do), instance data ending at one.
+at='at [a-z0-9_]+\.dll\+0x[0-9a-f]+'
+planted row_past_end 3 "Picture.ClearXKZ as integer: called with neutral arguments: wrote past the end of the receiver's pixels in \"ClearXKZ as integer\" $at"
+planted pixel_before 3 "Picture.LeftEdgesXKZ as integer: on a 1024 x 768 picture: read before the start of the receiver's pixels in \"LeftEdgesXKZ as integer\" $at"
+planted 24_as_32 3 "Picture.SumXKZ as integer: on a 24-bit picture: read past the end of the receiver's pixels in \"SumXKZ as integer\" $at"
+planted argument_row_past_end 3 "ClearXKZ\\(p as picture\\) as integer: with p = a 32-bit picture: wrote past the end of p's pixels in \"ClearXKZ\\(p as picture\\) as integer\" $at"
+planted changed_receiver 3 "Picture.MirroredXKZ as picture: called with neutral arguments: changed the receiver's pixels"
+planted past_instance_data 3 "CounterXKZ.Bump: called with neutral arguments: wrote past its instance data in \"Bump\" $at"
+planted ignored_offset 3 "CounterXKZ.Bump: called with neutral arguments: wrote before its instance data"
 
 wait
 cat ./*.log
@@ -105,7 +124,7 @@ got=$?
 # call, and its time, vary from run to run: masked).
 "$run" "$plughost" check "$dir/planted_leaked_string.dll" --json >stdout.txt 2>stderr.txt
 got=$?
-want='{"plugin":"planted_leaked_string.dll","records":4,"members":4,"calls":12,"failure_points":3,"windows_failure_points":0,"not_watched":[],"findings":[{"where":"LeakXKZ as integer","pass":"calls","finding":"called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"}],"slowest":[{"where":"Picture.CopyXKZ as picture","call":C,"seconds":S},{"where":"TwiceXKZ(x as integer) as integer","call":C,"seconds":S},{"where":"LeakXKZ as integer","call":C,"seconds":S},{"where":"TwiceAgainXKZ(x as integer) as integer","call":C,"seconds":S}]}'
+want='{"plugin":"planted_leaked_string.dll","records":4,"members":4,"calls":13,"failure_points":3,"windows_failure_points":0,"not_watched":[],"findings":[{"where":"LeakXKZ as integer","pass":"calls","finding":"called with neutral arguments: did not give back 0 objects, 1 strings, 0 locks"}],"slowest":[{"where":"Picture.CopyXKZ as picture","call":C,"seconds":S},{"where":"TwiceXKZ(x as integer) as integer","call":C,"seconds":S},{"where":"LeakXKZ as integer","call":C,"seconds":S},{"where":"TwiceAgainXKZ(x as integer) as integer","call":C,"seconds":S}]}'
 [ "$got" = 3 ] &&
   [ "$(sed -E 's/"call":"[^"]*","seconds":[0-9.e+-]+/"call":C,"seconds":S/g' stdout.txt)" = "$want" ] ||
   fail json "exit $got; not $want"

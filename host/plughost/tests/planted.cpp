@@ -1,10 +1,38 @@
 // A plug-in with one planted fault per build (PLANT_...) beside members that
 // are sound: plughost check must report the planted one, by name, and
 // nothing else.
+#include <windows.h>
+#include <xmmintrin.h>
+
+#include <cstring>
+#include <utility>
+
 #include "frame/bindings.h"
 #include "frame/plugin.h"
 
-#include <windows.h>
+// Mistakes of the calling convention no compiler makes on its own.
+extern "C" {
+[[maybe_unused]] int32_t ClobberEdi() asm("planted_clobber_edi");
+[[maybe_unused]] int32_t LeaveDirection() asm("planted_leave_direction");
+[[maybe_unused]] int32_t LeaveControlWord() asm("planted_leave_control_word");
+}
+asm(R"(
+    .text
+planted_clobber_edi:
+    xorl %edi, %edi
+    movl $1, %eax
+    ret
+planted_leave_direction:
+    std
+    movl $1, %eax
+    ret
+planted_leave_control_word:
+    pushl $0x0c7f
+    fldcw (%esp)
+    addl $4, %esp
+    movl $1, %eax
+    ret
+)");
 
 namespace {
 
@@ -47,6 +75,76 @@ HostPicture Copy(HostPicture self) {
   int32_t first = *reinterpret_cast<volatile int32_t*>(p);  // nil when newPicture failed
   host::REALUnlockObject(p);
   return first != 0;
+}
+
+// Pops its own two arguments, which the caller pops too.
+[[maybe_unused]] __attribute__((stdcall)) int32_t PopArguments(int32_t a, int32_t b) { return a + b; }
+
+[[maybe_unused]] int32_t FlushToZero() {
+  _mm_setcsr(_mm_getcsr() | 0x8000);  // meant for its own loop, never put back
+  return 1;
+}
+
+// Writes four bytes into a byref boolean.
+[[maybe_unused]] void SetFlag(int32_t* flag) { *flag = 1; }
+
+// The receiver's pixels through its bitmap, the lock held while they are in
+// use; each visit gets the row address, the row's bytes as the routine
+// believes them, and the stride it believes.
+template <typename Visit>
+[[maybe_unused]] int32_t WithPixels(HostPicture self, Visit visit) {
+  PictureDescription d{};
+  if (!host::REALLockPictureDescription(self, &d, 7)) return 0;
+  DIBSECTION dib{};
+  int32_t sum = 0;
+  if (GetObjectA(d.handle, sizeof dib, &dib) == sizeof dib)
+    sum = visit(static_cast<uint8_t*>(dib.dsBm.bmBits), dib);
+  host::unlockPictureDescription(self);
+  return sum;
+}
+
+// Clears one row more than the picture has.
+[[maybe_unused]] int32_t ClearRows(HostPicture self) {
+  return WithPixels(self, [](uint8_t* bits, const DIBSECTION& dib) {
+    for (int32_t y = 0; y <= dib.dsBm.bmHeight; ++y)
+      std::memset(bits + y * dib.dsBm.bmWidthBytes, 0, dib.dsBm.bmWidthBytes);
+    return 1;
+  });
+}
+
+// A left-neighbour sum that starts at x = -1.
+[[maybe_unused]] int32_t LeftEdges(HostPicture self) {
+  return WithPixels(self, [](uint8_t* bits, const DIBSECTION& dib) {
+    const volatile uint32_t* row = reinterpret_cast<const uint32_t*>(bits);
+    int32_t sum = 0;
+    for (int32_t x = 0; x < dib.dsBm.bmWidth; ++x) sum += static_cast<int32_t>(row[x - 1]);
+    return sum;
+  });
+}
+
+// Takes every picture for 32-bit: four bytes a pixel, no row padding.
+[[maybe_unused]] int32_t SumAs32(HostPicture self) {
+  return WithPixels(self, [](uint8_t* bits, const DIBSECTION& dib) {
+    const volatile uint32_t* p = reinterpret_cast<const uint32_t*>(bits);
+    int32_t sum = 0;
+    for (int32_t i = 0; i < dib.dsBm.bmWidth * dib.dsBm.bmHeight; ++i) sum += static_cast<int32_t>(p[i]);
+    return sum;
+  });
+}
+
+// A mirrored copy that mirrors the receiver in place first.
+[[maybe_unused]] HostPicture MirrorInPlaceFirst(HostPicture self) {
+  WithPixels(self, [](uint8_t* bits, const DIBSECTION& dib) {
+    for (int32_t y = 0; y < dib.dsBm.bmHeight; ++y) {
+      uint8_t* row = bits + y * dib.dsBm.bmWidthBytes;
+      const int32_t bytes = dib.dsBm.bmBitsPixel / 8;
+      for (int32_t x = 0; x < dib.dsBm.bmWidth / 2; ++x)
+        for (int32_t b = 0; b < bytes; ++b)
+          std::swap(row[x * bytes + b], row[(dib.dsBm.bmWidth - 1 - x) * bytes + b]);
+    }
+    return 1;
+  });
+  return Copy(self);
 }
 
 // A host object that is no folder item.
@@ -122,6 +220,22 @@ MethodDefinition globals[] = {
     METHOD("TakeXKZ(x as NowhereXKZ) as integer", Twice),
 #elif defined(PLANT_LOOP)
     METHOD("SpinXKZ as integer", Spin),
+#elif defined(PLANT_CHANGED_EDI)
+    METHOD("ClobberXKZ as integer", ClobberEdi),
+#elif defined(PLANT_STDCALL)
+    METHOD("PopXKZ(a as integer, b as integer) as integer", PopArguments),
+#elif defined(PLANT_X87_CONTROL)
+    METHOD("ChopXKZ as integer", LeaveControlWord),
+#elif defined(PLANT_FLUSH_TO_ZERO)
+    METHOD("FlushXKZ as integer", FlushToZero),
+#elif defined(PLANT_INTEGER_FOR_DOUBLE)
+    METHOD("TwiceDoubleXKZ(x as integer) as double", Twice),
+#elif defined(PLANT_DIRECTION_FLAG)
+    METHOD("BackwardsXKZ as integer", LeaveDirection),
+#elif defined(PLANT_WIDE_BYREF)
+    METHOD("SetFlagXKZ(byref flag as boolean)", SetFlag),
+#elif defined(PLANT_ARGUMENT_ROW_PAST_END)
+    METHOD("ClearXKZ(p as picture) as integer", ClearRows),
 #elif defined(PLANT_WRONG_RESULT_TYPE)
     METHOD("NotAFolderItemXKZ as folderitem", PictureAsFolderItem),
 #elif defined(PLANT_PAIR_OF_EDGES)
@@ -138,6 +252,14 @@ MethodDefinition pictureMethods[] = {
     METHOD("CopyKeepingLockXKZ as picture", KeepLockOnFailure),
 #elif defined(PLANT_CRASH_ON_NIL_PICTURE)
     METHOD("TrustXKZ as integer", TrustNewPicture),
+#elif defined(PLANT_ROW_PAST_END)
+    METHOD("ClearXKZ as integer", ClearRows),
+#elif defined(PLANT_PIXEL_BEFORE)
+    METHOD("LeftEdgesXKZ as integer", LeftEdges),
+#elif defined(PLANT_24_AS_32)
+    METHOD("SumXKZ as integer", SumAs32),
+#elif defined(PLANT_CHANGED_RECEIVER)
+    METHOD("MirroredXKZ as picture", MirrorInPlaceFirst),
 #elif defined(PLANT_NIL_ON_24_BIT)
     METHOD("DepthXKZ as integer", DepthOnlyOn24),
 #elif defined(PLANT_SLOW)
@@ -145,6 +267,29 @@ MethodDefinition pictureMethods[] = {
 #endif
 };
 ClassDefinition pictureExtension{.name = "Picture", METHOD_LIST(pictureMethods)};
+
+#if defined(PLANT_PAST_INSTANCE_DATA) || defined(PLANT_IGNORED_OFFSET)
+struct Counter {
+  int32_t count;
+};
+extern ClassDefinition counterClass;
+// Bumps the word after its own.
+[[maybe_unused]] void BumpPast(HostObject self) {
+  (&InstanceData<Counter>(counterClass, self)->count)[1] += 1;
+}
+// Takes the object's address for its data.
+[[maybe_unused]] void BumpAtObject(HostObject self) { reinterpret_cast<Counter*>(self)->count += 1; }
+
+MethodDefinition counterMethods[] = {
+#if defined(PLANT_PAST_INSTANCE_DATA)
+    METHOD("Bump", BumpPast),
+#else
+    METHOD("Bump", BumpAtObject),
+#endif
+};
+ClassDefinition counterClass{.name = "CounterXKZ", .dataSize = sizeof(Counter),
+                             METHOD_LIST(counterMethods)};
+#endif
 
 #if defined(PLANT_NIL_IN_CONSTRUCTOR) || defined(PLANT_KEPT_OBJECT) || \
     defined(PLANT_FORGOTTEN_FIELD) || defined(PLANT_ONE_AFTER_ANOTHER)
@@ -250,6 +395,9 @@ void PluginEntry() {
   PluginRegisterClassExtension(&pictureExtension);
 #if defined(PLANT_BAD_DECLARATION)
   RegisterClassForHost(&badClass);
+#endif
+#if defined(PLANT_PAST_INSTANCE_DATA) || defined(PLANT_IGNORED_OFFSET)
+  RegisterClassForHost(&counterClass);
 #endif
   RegisterGlobalMethods(globals);
 }
