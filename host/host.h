@@ -33,6 +33,12 @@ struct LiveCounts {
 // "2 objects, 0 strings, 1 locks", as test failures show the counts.
 std::ostream& operator<<(std::ostream& out, const LiveCounts& counts);
 
+// Called with the entry's name at every call of a host entry, on the calling
+// thread, before the host does anything else (null: none). For a checker that
+// must see which thread calls the host, and when.
+typedef void (*EntryObserver)(const char* entry);
+void ObserveEntries(EntryObserver observer);
+
 enum class PictureFormat { Bits32, Bits24, Kind5, Opaque };
 enum class WindowKind { Native, NoNativeWindow, UnreadableHandle };
 

@@ -13,6 +13,7 @@ namespace ref {
 namespace {
 
 Host* g_current = nullptr;
+EntryObserver g_observer = nullptr;
 
 }  // namespace
 
@@ -21,7 +22,10 @@ Host::Impl* CurrentImpl() { return g_current ? g_current->impl_.get() : nullptr;
 // ---------------------------------------------------------------------------
 // Entry gate
 
+void ObserveEntries(EntryObserver observer) { g_observer = observer; }
+
 bool Host::Impl::Enter(const char* entry) {
+  if (g_observer != nullptr) g_observer(entry);
   callLog.push_back(entry);
   ++callCounts[entry];
   bool fail = withheld.count(entry) != 0;

@@ -37,7 +37,7 @@ class CallNotice {
  public:
   virtual ~CallNotice() = default;
   virtual void Calling(Pass pass, const std::string& what) = 0;
-  virtual void FailurePoint() = 0;
+  virtual void FailurePoint(Pass pass) = 0;  // of the failures or the windows pass
 };
 void CheckMember(ref::Host& host, const ref::Member& member, CallNotice& notice,
                  std::vector<Finding>* out);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "host/plughost/check.h"
+#include "host/plughost/check_windows.h"
 #include "host/prober.h"
 
 namespace plughost {
@@ -83,6 +84,7 @@ struct Plan {
 struct Outcome {
   std::vector<std::string> problems;
   std::map<std::string, int> fallibleCalls;  // entry: calls during the member's own call
+  std::map<std::string, int> windowsCalls;   // the same of the Windows functions that can fail
 };
 
 std::string Counts(const ref::LiveCounts& c) {
@@ -117,7 +119,8 @@ class MemberCheck {
     std::vector<Plan> plans = Plans();
     Outcome neutral = Call(Pass::Calls, plans[0], nullptr, 0);
     for (size_t i = 1; i < plans.size(); ++i) Call(Pass::Calls, plans[i], nullptr, 0);
-    Sweep(plans[0], neutral);
+    Sweep(Pass::Failures, plans[0], neutral);
+    Sweep(Pass::Windows, plans[0], neutral);
   }
 
  private:
@@ -173,11 +176,22 @@ class MemberCheck {
     return ref::NewReceiver(host_, m_);
   }
 
+  // The nth call of the host entry (the failures pass) or of the Windows
+  // function (the windows pass) from now on fails.
+  void FailOn(Pass pass, const char* failEntry, int nth) {
+    if (failEntry == nullptr) return;
+    if (pass == Pass::Windows) FailWindowsCall(failEntry, nth);
+    else host_.FailOn(failEntry, nth);
+  }
+
   // One call on a fresh receiver, the nth call of failEntry failed (none when
-  // failEntry is null), and everything given back after it.
-  Outcome Call(Pass pass, const Plan& plan, const char* failEntry, int nth) {
+  // failEntry is null), and everything given back after it. Windows
+  // resources a call leaves are judged on a second call of the same kind
+  // (repeat): what a plug-in keeps for the process it acquires once.
+  Outcome Call(Pass pass, const Plan& plan, const char* failEntry, int nth, bool repeat = false) {
     Outcome o;
     notice_.Calling(pass, plan.what);
+    BeginWindowsCall(m_.Where());
     const ref::LiveCounts before = host_.Live();
     const size_t errorsBefore = host_.Errors().size();
     HostObject receiver = NewReceiver(plan);
@@ -185,17 +199,18 @@ class MemberCheck {
     ref::Value result;
     std::map<std::string, int> callsBefore;
     for (const char* e : kFallible) callsBefore[e] = host_.CallCount(e);
+    const std::map<std::string, int> windowsBefore = FallibleWindowsCalls();
     if (m_.property) {
       ref::Value value = ref::Value::Nil(ref::TypeFromName(m_.property->type));
       if (plan.edge) made.push_back(value = plan.edge->make(host_));
-      if (failEntry) host_.FailOn(failEntry, nth);
+      FailOn(pass, failEntry, nth);
       if (plan.kind == Plan::Get) result = host_.Get(receiver, *m_.owner, *m_.property);
       else host_.Set(receiver, *m_.owner, *m_.property, value);
     } else if (plan.kind == Plan::Assign) {
       const ref::Declaration& d = *Decl();
       ref::Value value = ref::Value::Nil(d.result);
       if (plan.edge) made.push_back(value = plan.edge->make(host_));
-      if (failEntry) host_.FailOn(failEntry, nth);
+      FailOn(pass, failEntry, nth);
       host_.Assign(receiver, ref::OwnerName(*m_.owner), m_.method->declaration, value);
     } else {
       std::vector<ref::Arg> args = ref::NeutralArgs(*Decl());
@@ -205,12 +220,13 @@ class MemberCheck {
         // A byref variable's reference goes with the variable.
         if (!args[plan.edgeParam].byref) made.push_back(v);
       }
-      if (failEntry) host_.FailOn(failEntry, nth);
+      FailOn(pass, failEntry, nth);
       result = host_.CallRecord(receiver, *m_.method, m_.HasReceiver(), args);
       for (const ref::Arg& a : args)
         if (a.byref) made.push_back(a.value);
     }
     host_.ClearFaults();
+    ClearWindowsFaults();
     if (plan.kind == Plan::Method || plan.kind == Plan::Get) {
       std::string why = Unsound(host_, ResultDeclaration(), result);
       if (!why.empty()) o.problems.push_back(why);
@@ -219,10 +235,20 @@ class MemberCheck {
       int n = host_.CallCount(e) - callsBefore[e];
       if (n > 0) o.fallibleCalls[e] = n;
     }
+    for (const auto& e : FallibleWindowsCalls()) {
+      auto was = windowsBefore.find(e.first);
+      int n = e.second - (was == windowsBefore.end() ? 0 : was->second);
+      if (n > 0) o.windowsCalls[e.first] = n;
+    }
     // A result that is not the host's own cannot be given back.
     if (o.problems.empty()) host_.Release(result);
     for (const ref::Value& v : made) host_.Release(v);
     host_.UnlockObject(receiver);
+    const std::vector<std::string> left = EndWindowsCall();
+    for (const StrayHostCall& stray : TakeStrayHostCalls()) {
+      if (stray.member == m_.Where()) o.problems.push_back(stray.finding);
+      else out_->push_back(Finding{pass, stray.member, stray.finding});
+    }
     const ref::LiveCounts after = host_.Live();
     for (size_t i = errorsBefore; i < host_.Errors().size(); ++i)
       o.problems.push_back("the host noticed: " + host_.Errors()[i]);
@@ -235,6 +261,13 @@ class MemberCheck {
         o.problems.push_back("gave back more than it took: live went from " + Counts(before) +
                              " to " + Counts(after));
     }
+    if (!left.empty() && !repeat) {
+      Report(pass, plan.what, o.problems);
+      host_.ClearErrors();
+      Call(pass, plan, failEntry, nth, true);
+      return o;
+    }
+    o.problems.insert(o.problems.end(), left.begin(), left.end());
     Report(pass, plan.what, o.problems);
     host_.ClearErrors();
     return o;
@@ -249,14 +282,17 @@ class MemberCheck {
     if (!text.empty()) out_->push_back(Finding{pass, m_.Where(), call + ": " + text});
   }
 
-  // Every call of a fallible entry the member makes fails in turn: the
-  // entries it called with nothing failed, and those it calls only on a
-  // failed path once that path is taken.
-  void Sweep(const Plan& neutral, const Outcome& first) {
+  // Every call of a fallible entry (failures) or Windows function (windows)
+  // the member makes fails in turn: the ones it called with nothing failed,
+  // and those it calls only on a failed path once that path is taken.
+  void Sweep(Pass pass, const Plan& neutral, const Outcome& first) {
     std::vector<std::string> entries;
     std::set<std::string> seen;
+    auto calls = [pass](const Outcome& o) -> const std::map<std::string, int>& {
+      return pass == Pass::Windows ? o.windowsCalls : o.fallibleCalls;
+    };
     auto add = [&](const Outcome& o) {
-      for (const auto& e : o.fallibleCalls)
+      for (const auto& e : calls(o))
         if (seen.insert(e.first).second) entries.push_back(e.first);
     };
     add(first);
@@ -264,10 +300,10 @@ class MemberCheck {
       for (int n = 1; n <= kMostFailurePoints; ++n) {
         Plan plan = neutral;
         plan.what = "when call " + std::to_string(n) + " of " + entries[i] + " fails";
-        Outcome o = Call(Pass::Failures, plan, entries[i].c_str(), n);
-        auto it = o.fallibleCalls.find(entries[i]);
-        if (it == o.fallibleCalls.end() || it->second < n) break;  // no nth call: done
-        notice_.FailurePoint();
+        Outcome o = Call(pass, plan, entries[i].c_str(), n);
+        auto it = calls(o).find(entries[i]);
+        if (it == calls(o).end() || it->second < n) break;  // no nth call: done
+        notice_.FailurePoint(pass);
         add(o);
       }
     }

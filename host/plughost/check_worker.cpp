@@ -1,8 +1,11 @@
 // plughost check's worker: the passes themselves, in one watched host,
 // reported message by message (check_messages.h) on standard output as they
 // go.
+#include <set>
+
 #include "host/plughost/check.h"
 #include "host/plughost/check_messages.h"
+#include "host/plughost/check_windows.h"
 
 namespace plughost {
 namespace {
@@ -14,8 +17,17 @@ void Report(const std::vector<Finding>& found) {
 class Notice : public CallNotice {
  public:
   void Calling(Pass pass, const std::string& what) override { Send(Message::Calling, {PassName(pass), what}); }
-  void FailurePoint() override { Send(Message::FailurePoint); }
+  void FailurePoint(Pass pass) override {
+    Send(pass == Pass::Windows ? Message::WindowsFailurePoint : Message::FailurePoint);
+  }
 };
+
+// The Windows functions without a row found since the last time, each once:
+// sent as they come, so that a worker that ends early has told them.
+void SendUnwatched(std::set<std::string>* sent) {
+  for (const std::string& name : UnwatchedWindowsFunctions())
+    if (sent->insert(name).second) Send(Message::NotWatched, {name});
+}
 
 }  // namespace
 
@@ -30,6 +42,10 @@ const char* PassName(Pass pass) {
 }
 
 int RunCheckWorker(const PluginArgs& args, size_t first) {
+  // Its Windows calls are watched from REALPluginMain on. A DLL that cannot
+  // be loaded is left for the host's Load to report.
+  std::string why;
+  WatchWindowsCalls(args.plugin, &why);
   // A refused record is a finding; a DLL that cannot be loaded at all is not.
   StartedHost started = StartHost(args, true);
   ref::Host* host = started.host.get();
@@ -45,12 +61,15 @@ int RunCheckWorker(const PluginArgs& args, size_t first) {
   host->ClearErrors();
   std::vector<ref::Member> members = ref::CallableMembersOf(host->Registrations(), load);
   Send(Message::Members, {std::to_string(members.size())});
+  std::set<std::string> unwatched;
+  SendUnwatched(&unwatched);
   Notice notice;
   for (size_t k = first; k < members.size(); ++k) {
     Send(Message::MemberBegins, {std::to_string(k), members[k].Where()});
     std::vector<Finding> found;
     CheckMember(*host, members[k], notice, &found);
     Report(found);
+    SendUnwatched(&unwatched);
     Send(Message::MemberDone, {std::to_string(k)});
   }
   Send(Message::Done);
