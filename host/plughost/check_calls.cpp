@@ -188,8 +188,11 @@ class MemberCheck {
   // failEntry is null), and everything given back after it. Windows
   // resources a call leaves are judged on a second call of the same kind
   // (repeat): what a plug-in keeps for the process it acquires once.
-  Outcome Call(Pass pass, const Plan& plan, const char* failEntry, int nth, bool repeat = false) {
+  Outcome Call(Pass pass, const Plan& plan, const char* failEntry, int nth,
+               const std::vector<std::string>* firstProblems = nullptr) {
+    const bool repeat = firstProblems != nullptr;
     Outcome o;
+    if (repeat) o.problems = *firstProblems;
     notice_.Calling(pass, plan.what);
     BeginWindowsCall(m_.Where());
     const ref::LiveCounts before = host_.Live();
@@ -262,9 +265,8 @@ class MemberCheck {
                              " to " + Counts(after));
     }
     if (!left.empty() && !repeat) {
-      Report(pass, plan.what, o.problems);
       host_.ClearErrors();
-      Call(pass, plan, failEntry, nth, true);
+      Call(pass, plan, failEntry, nth, &o.problems);
       return o;
     }
     o.problems.insert(o.problems.end(), left.begin(), left.end());

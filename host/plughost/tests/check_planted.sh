@@ -55,6 +55,23 @@ planted unknown_type 3 "TakeXKZ\\(x as NowhereXKZ\\) as integer: parameter x: ty
 # worker: the summary counts its calls, and the one that never returned.
 planted loop 3 "SpinXKZ as integer: called with neutral arguments: did not return from \"SpinXKZ as integer\" within 0.5 s" \
   "4 records, 4 members, 11 calls, 2 failure points, 0 Windows failure points, 1 findings" --timeout 0.5
+# Windows resources, failed Windows calls, threads and timers.
+planted leaked_bitmap 3 "BitmapXKZ as integer: called with neutral arguments: left 1 GDI object \\(CreateDIBSection\\)"
+planted unchecked_globalalloc 3 "BlockXKZ as integer: when call 1 of GlobalAlloc fails: faulted in \"BlockXKZ as integer\": exception 0xc0000005 \\(access violation writing 0x00000000\\) at planted_unchecked_globalalloc.dll\\+0x[0-9a-f]+" \
+  "4 records, 4 members, 11 calls, 2 failure points, 1 Windows failure points, 1 findings"
+planted thread_calls_host 3 "AskLaterXKZ as integer: called with neutral arguments: called the host's REALInDebugMode from another thread"
+planted thread_left_running 3 "WaiterXKZ as integer: called with neutral arguments: left 1 thread running \\(CreateThread\\)"
+planted timer_calls_host 3 "TickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode after the member returned; left 1 timer armed \\(SetTimer\\)"
+
+# A Windows function without a row is passed through and named, and is no finding.
+"$run" "$plughost" check "$dir/planted_unwatched.dll" >stdout.txt 2>stderr.txt
+got=$?
+[ "$got" = 0 ] && [ ! -s stderr.txt ] && [ "$(wc -l <stdout.txt)" = 2 ] &&
+  grep -qx 'check: not watched: GetDoubleClickTime' <(head -1 stdout.txt) &&
+  grep -Eqx 'check: 4 records, 4 members, [0-9]+ calls, 2 failure points, 0 Windows failure points, 0 findings' <(tail -1 stdout.txt) ||
+  fail unwatched "exit $got"
+"$run" "$plughost" check "$dir/planted_unwatched.dll" --json >stdout.txt 2>stderr.txt
+grep -q '"not_watched":\["GetDoubleClickTime"\],"findings":\[\]}' stdout.txt || fail unwatched_json "no not_watched list"
 
 # A fault in REALPluginMain is a finding too; nothing after it can be checked.
 "$run" "$plughost" check "$dir/misbehave_main_fault.dll" >stdout.txt 2>stderr.txt

@@ -1,6 +1,8 @@
 // A plug-in with one planted fault per build (PLANT_...) beside members that
 // are sound: plughost check must report the planted one, by name, and
 // nothing else.
+#include <windows.h>
+
 #include "frame/bindings.h"
 #include "frame/plugin.h"
 
@@ -47,6 +49,63 @@ HostPicture Copy(HostPicture self) {
   return first != 0;
 }
 
+// A 4 x 4 DIB section for a look at its bits, never deleted.
+[[maybe_unused]] int32_t LeakBitmap() {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 4;
+  info.bmiHeader.biHeight = 4;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  return bitmap != nullptr;
+}
+
+// Writes through the block without asking whether there is one.
+[[maybe_unused]] int32_t TrustGlobalAlloc() {
+  auto* block = static_cast<volatile int32_t*>(GlobalAlloc(GMEM_FIXED, 16));
+  block[0] = 7;
+  int32_t seven = block[0];
+  GlobalFree(const_cast<int32_t*>(block));
+  return seven;
+}
+
+// A worker that asks the host something after the member has returned.
+DWORD WINAPI AskLater(void*) {
+  Sleep(20);
+  host::REALInDebugMode();
+  return 0;
+}
+
+[[maybe_unused]] int32_t StartAsker() {
+  HANDLE thread = CreateThread(nullptr, 0, AskLater, nullptr, 0, nullptr);
+  if (thread == nullptr) return 0;
+  CloseHandle(thread);
+  return 1;
+}
+
+// A worker waiting for work that never comes.
+DWORD WINAPI WaitForever(void*) {
+  while (g_forever) Sleep(10);
+  return 0;
+}
+
+[[maybe_unused]] int32_t StartWaiter() {
+  HANDLE thread = CreateThread(nullptr, 0, WaitForever, nullptr, 0, nullptr);
+  if (thread == nullptr) return 0;
+  CloseHandle(thread);
+  return 1;
+}
+
+// A timer that asks the host something on every tick, never killed.
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { host::REALInDebugMode(); }
+
+[[maybe_unused]] int32_t StartTicking() { return SetTimer(nullptr, 0, 10, Tick) != 0; }
+
+// A Windows function the check has no row for.
+[[maybe_unused]] int32_t ClickTime() { return GetDoubleClickTime() > 0; }
+
 [[maybe_unused]] int32_t Spin() {
   while (g_forever) {
   }
@@ -63,6 +122,18 @@ MethodDefinition globals[] = {
     METHOD("TakeXKZ(x as NowhereXKZ) as integer", Twice),
 #elif defined(PLANT_LOOP)
     METHOD("SpinXKZ as integer", Spin),
+#elif defined(PLANT_LEAKED_BITMAP)
+    METHOD("BitmapXKZ as integer", LeakBitmap),
+#elif defined(PLANT_UNCHECKED_GLOBALALLOC)
+    METHOD("BlockXKZ as integer", TrustGlobalAlloc),
+#elif defined(PLANT_THREAD_CALLS_HOST)
+    METHOD("AskLaterXKZ as integer", StartAsker),
+#elif defined(PLANT_THREAD_LEFT_RUNNING)
+    METHOD("WaiterXKZ as integer", StartWaiter),
+#elif defined(PLANT_TIMER_CALLS_HOST)
+    METHOD("TickXKZ as integer", StartTicking),
+#elif defined(PLANT_UNWATCHED)
+    METHOD("ClickTimeXKZ as integer", ClickTime),
 #endif
     METHOD("TwiceAgainXKZ(x as integer) as integer", Twice),
 };
