@@ -78,12 +78,15 @@ DWORD WINAPI AskLater(void*) {
   return 0;
 }
 
-[[maybe_unused]] int32_t StartAsker() {
-  HANDLE thread = CreateThread(nullptr, 0, AskLater, nullptr, 0, nullptr);
+// Starts the worker and lets go of its handle: 1, or 0 when it cannot.
+[[maybe_unused]] int32_t Start(LPTHREAD_START_ROUTINE worker) {
+  HANDLE thread = CreateThread(nullptr, 0, worker, nullptr, 0, nullptr);
   if (thread == nullptr) return 0;
   CloseHandle(thread);
   return 1;
 }
+
+[[maybe_unused]] int32_t StartAsker() { return Start(AskLater); }
 
 // A worker waiting for work that never comes.
 DWORD WINAPI WaitForever(void*) {
@@ -91,12 +94,7 @@ DWORD WINAPI WaitForever(void*) {
   return 0;
 }
 
-[[maybe_unused]] int32_t StartWaiter() {
-  HANDLE thread = CreateThread(nullptr, 0, WaitForever, nullptr, 0, nullptr);
-  if (thread == nullptr) return 0;
-  CloseHandle(thread);
-  return 1;
-}
+[[maybe_unused]] int32_t StartWaiter() { return Start(WaitForever); }
 
 // A timer that asks the host something on every tick, never killed.
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { host::REALInDebugMode(); }
