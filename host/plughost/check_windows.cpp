@@ -204,6 +204,7 @@ Row g_rows[] = {
     ROW(KERNEL32, LoadLibraryExA, Library, Acquires, kResult, true, 0, ERROR_MOD_NOT_FOUND, 3, Stdcall, None),
     ROW(KERNEL32, FreeLibrary, Library, Releases, 0, false, 0, 0, 1, Stdcall, None),
     ROW(KERNEL32, GetModuleHandleA, None, Nothing, kResult, true, 0, ERROR_MOD_NOT_FOUND, 1, Stdcall, None),
+    ROW(KERNEL32, GetModuleHandleW, None, Nothing, kResult, true, 0, ERROR_MOD_NOT_FOUND, 1, Stdcall, None),
     ROW(KERNEL32, GetProcAddress, None, Nothing, kResult, true, 0, ERROR_PROC_NOT_FOUND, 2, Stdcall, ProcAddress),
     // Registry keys.
     ROW(ADVAPI32, RegOpenKeyExA, Registry, Acquires, 4, true, ERROR_ACCESS_DENIED, kNoLastError, 5, Stdcall, OutKey),
@@ -222,6 +223,9 @@ Row g_rows[] = {
     ROW(ADVAPI32, GetUserNameW, None, Nothing, kResult, true, 0, ERROR_ACCESS_DENIED, 2, Stdcall, None),
     ROW(IPHLPAPI, GetAdaptersInfo, None, Nothing, kResult, true, ERROR_NOT_SUPPORTED, kNoLastError, 2, Stdcall, None),
     ROW(NTDLL, RtlGetVersion, None, Nothing, kResult, true, 0xC0000001u, kNoLastError, 1, Stdcall, None),
+    // Text.
+    ROW(KERNEL32, MultiByteToWideChar, None, Nothing, kResult, true, 0, ERROR_INSUFFICIENT_BUFFER, 6, Stdcall, None),
+    ROW(KERNEL32, WideCharToMultiByte, None, Nothing, kResult, true, 0, ERROR_INSUFFICIENT_BUFFER, 8, Stdcall, None),
     // Counted only: they acquire nothing and cannot fail.
     PLAIN(KERNEL32, GetSystemInfo), PLAIN(KERNEL32, GlobalMemoryStatus), PLAIN(KERNEL32, GetCurrentProcess),
     PLAIN(KERNEL32, GetCurrentThreadId), PLAIN(KERNEL32, GetCurrentProcessId), PLAIN(KERNEL32, GetLastError),
@@ -238,6 +242,9 @@ Row g_rows[] = {
     PLAIN(msvcrt, _amsg_exit), PLAIN(msvcrt, _initterm), PLAIN(msvcrt, _lock), PLAIN(msvcrt, _unlock),
     PLAIN(msvcrt, _errno), PLAIN(msvcrt, sin), PLAIN(msvcrt, cos), PLAIN(msvcrt, tan), PLAIN(msvcrt, atan2),
     PLAIN(msvcrt, sqrt), PLAIN(msvcrt, floor), PLAIN(msvcrt, ceil), PLAIN(msvcrt, fmod),
+    PLAIN(msvcrt, __setusermatherr), PLAIN(msvcrt, atoi), PLAIN(msvcrt, fputc), PLAIN(msvcrt, wcslen),
+    PLAIN(msvcrt, strerror), PLAIN(msvcrt, localeconv), PLAIN(msvcrt, setlocale),
+    PLAIN(KERNEL32, IsDBCSLeadByteEx),
 };
 #undef ROW
 #undef PLAIN

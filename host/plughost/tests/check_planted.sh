@@ -62,6 +62,8 @@ planted unchecked_globalalloc 3 "BlockXKZ as integer: when call 1 of GlobalAlloc
 planted thread_calls_host 3 "AskLaterXKZ as integer: called with neutral arguments: called the host's REALInDebugMode from another thread"
 planted thread_left_running 3 "WaiterXKZ as integer: called with neutral arguments: left 1 thread running \\(CreateThread\\)"
 planted timer_calls_host 3 "TickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode after the member returned; left 1 timer armed \\(SetTimer\\)"
+# A thread kept as the object's state, ended by its destructor, is sound.
+planted kept_thread 0 ""
 
 # A Windows function without a row is passed through and named, and is no finding.
 "$run" "$plughost" check "$dir/planted_unwatched.dll" >stdout.txt 2>stderr.txt

@@ -101,6 +101,39 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { host::REALInDebugMode(); }
 
 [[maybe_unused]] int32_t StartTicking() { return SetTimer(nullptr, 0, 10, Tick) != 0; }
 
+// An object that keeps a worker thread as its state, ended by its destructor.
+struct Keeper {
+  HANDLE stop;
+  HANDLE thread;
+};
+
+DWORD WINAPI WaitForStop(void* stop) {
+  WaitForSingleObject(stop, INFINITE);
+  return 0;
+}
+
+ClassDefinition* KeeperClass();
+
+[[maybe_unused]] void ConstructKeeper(HostObject self) {
+  Keeper* k = InstanceData<Keeper>(*KeeperClass(), self);
+  k->stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  k->thread = k->stop != nullptr ? CreateThread(nullptr, 0, WaitForStop, k->stop, 0, nullptr) : nullptr;
+}
+
+[[maybe_unused]] void DestroyKeeper(HostObject self) {
+  Keeper* k = InstanceData<Keeper>(*KeeperClass(), self);
+  if (k->thread != nullptr) {
+    SetEvent(k->stop);
+    WaitForSingleObject(k->thread, INFINITE);
+    CloseHandle(k->thread);
+  }
+  if (k->stop != nullptr) CloseHandle(k->stop);
+}
+
+[[maybe_unused]] bool KeeperAlive(HostObject self) {
+  return InstanceData<Keeper>(*KeeperClass(), self)->thread != nullptr;
+}
+
 // A Windows function the check has no row for.
 [[maybe_unused]] int32_t ClickTime() { return GetDoubleClickTime() > 0; }
 
@@ -146,6 +179,22 @@ MethodDefinition pictureMethods[] = {
 };
 ClassDefinition pictureExtension{.name = "Picture", METHOD_LIST(pictureMethods)};
 
+#if defined(PLANT_KEPT_THREAD)
+MethodDefinition keeperMethods[] = {
+    METHOD("AliveXKZ as boolean", KeeperAlive),
+};
+ClassDefinition keeperClass{
+    .name = "KeeperXKZ",
+    .dataSize = sizeof(Keeper),
+    .constructor = ROUTINE(ConstructKeeper),
+    .destructor = ROUTINE(DestroyKeeper),
+    METHOD_LIST(keeperMethods),
+};
+ClassDefinition* KeeperClass() { return &keeperClass; }
+#else
+ClassDefinition* KeeperClass() { return nullptr; }
+#endif
+
 #if defined(PLANT_BAD_DECLARATION)
 MethodDefinition badMethods[] = {
     METHOD("Broken(x integer) as integer", Twice),
@@ -159,6 +208,8 @@ void PluginEntry() {
   PluginRegisterClassExtension(&pictureExtension);
 #if defined(PLANT_BAD_DECLARATION)
   RegisterClassForHost(&badClass);
+#elif defined(PLANT_KEPT_THREAD)
+  RegisterClassForHost(&keeperClass);
 #endif
   RegisterGlobalMethods(globals);
 }
