@@ -621,6 +621,23 @@ std::vector<std::string> EndWindowsCall() {
   for (const auto& c : counts)
     left.push_back("left " + std::to_string(c.second) + " " + KindName(c.first.first, c.second > 1) + " (" +
                    c.first.second + ")");
+  // A timer left armed is stopped once found, so that it does not call
+  // into the calls that follow (the host serves one thread).
+  for (auto it = w.held.begin(); it != w.held.end();) {
+    const Held& h = it->second;
+    if (h.kind != Resource::Timer || h.serial != w.serial) {
+      ++it;
+      continue;
+    }
+    const uint64_t key = it->first.second;
+    if (std::strcmp(h.function, "SetTimer") == 0) {
+      KillTimer(reinterpret_cast<HWND>(static_cast<uintptr_t>(key >> 32)), static_cast<UINT_PTR>(key & 0xFFFFFFFFu));
+      w.timerProcs.erase(key);
+    } else {
+      DeleteTimerQueueTimer(nullptr, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(key)), nullptr);
+    }
+    it = w.held.erase(it);
+  }
   int running = 0;
   for (const Thread& t : w.threads)
     if (t.serial == w.serial && Alive(t)) ++running;

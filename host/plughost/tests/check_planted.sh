@@ -62,6 +62,7 @@ planted unchecked_globalalloc 3 "BlockXKZ as integer: when call 1 of GlobalAlloc
 planted thread_calls_host 3 "AskLaterXKZ as integer: called with neutral arguments: called the host's REALInDebugMode from another thread"
 planted thread_left_running 3 "WaiterXKZ as integer: called with neutral arguments: left 1 thread running \\(CreateThread\\)"
 planted timer_calls_host 3 "TickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode after the member returned; left 1 timer armed \\(SetTimer\\)"
+planted queue_timer_calls_host 3 "QueueTickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode from another thread; left 1 timer armed \\(CreateTimerQueueTimer\\)"
 # A thread kept as the object's state, ended by its destructor, is sound.
 planted kept_thread 0 ""
 

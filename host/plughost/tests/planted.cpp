@@ -101,6 +101,14 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { host::REALInDebugMode(); }
 
 [[maybe_unused]] int32_t StartTicking() { return SetTimer(nullptr, 0, 10, Tick) != 0; }
 
+// The same on a timer-queue timer, whose callback runs on a pool thread.
+void CALLBACK QueueTick(void*, BOOLEAN) { host::REALInDebugMode(); }
+
+[[maybe_unused]] int32_t StartQueueTicking() {
+  HANDLE timer = nullptr;
+  return CreateTimerQueueTimer(&timer, nullptr, QueueTick, nullptr, 10, 10, 0) != 0;
+}
+
 // An object that keeps a worker thread as its state, ended by its destructor.
 struct Keeper {
   HANDLE stop;
@@ -163,6 +171,8 @@ MethodDefinition globals[] = {
     METHOD("WaiterXKZ as integer", StartWaiter),
 #elif defined(PLANT_TIMER_CALLS_HOST)
     METHOD("TickXKZ as integer", StartTicking),
+#elif defined(PLANT_QUEUE_TIMER_CALLS_HOST)
+    METHOD("QueueTickXKZ as integer", StartQueueTicking),
 #elif defined(PLANT_UNWATCHED)
     METHOD("ClickTimeXKZ as integer", ClickTime),
 #endif
