@@ -39,6 +39,11 @@ std::ostream& operator<<(std::ostream& out, const LiveCounts& counts);
 typedef void (*EntryObserver)(const char* entry);
 void ObserveEntries(EntryObserver observer);
 
+// One call of something made to fail on its nth call from now: pending holds
+// a countdown per nth asked for. Counts this call off each; true when one of
+// them reached it (and that one is done).
+bool CountDownToFault(std::vector<int>* pending);
+
 enum class PictureFormat { Bits32, Bits24, Kind5, Opaque };
 enum class WindowKind { Native, NoNativeWindow, UnreadableHandle };
 

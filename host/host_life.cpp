@@ -24,17 +24,21 @@ Host::Impl* CurrentImpl() { return g_current ? g_current->impl_.get() : nullptr;
 
 void ObserveEntries(EntryObserver observer) { g_observer = observer; }
 
+bool CountDownToFault(std::vector<int>* pending) {
+  bool fail = false;
+  for (int& left : *pending)
+    if (--left == 0) fail = true;
+  pending->erase(std::remove(pending->begin(), pending->end(), 0), pending->end());
+  return fail;
+}
+
 bool Host::Impl::Enter(const char* entry) {
   if (g_observer != nullptr) g_observer(entry);
   callLog.push_back(entry);
   ++callCounts[entry];
   bool fail = withheld.count(entry) != 0;
   auto it = faults.find(entry);
-  if (it != faults.end()) {
-    for (int& left : it->second)
-      if (--left == 0) fail = true;
-    it->second.erase(std::remove(it->second.begin(), it->second.end(), 0), it->second.end());
-  }
+  if (it != faults.end() && CountDownToFault(&it->second)) fail = true;
   if (fail && std::strcmp(entry, "REALGetRBVersion") == 0) answeredVersion = 0.0;
   return !fail;
 }

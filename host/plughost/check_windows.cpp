@@ -324,12 +324,16 @@ void Unbook(Resource kind, uint64_t handle) {
 // Whether this call of the row is one to fail.
 bool Failing(const Row& r) {
   auto it = g_watch->faults.find(r.name);
-  if (it == g_watch->faults.end()) return false;
-  bool fail = false;
-  for (int& left : it->second)
-    if (--left == 0) fail = true;
-  it->second.erase(std::remove(it->second.begin(), it->second.end(), 0), it->second.end());
-  return fail;
+  return it != g_watch->faults.end() && ref::CountDownToFault(&it->second);
+}
+
+// Runs a callback of the plug-in's as the member that set it up.
+template <typename F>
+void AsOwner(const std::string* owner, F callback) {
+  void* was = TlsGetValue(g_ownerSlot);
+  TlsSetValue(g_ownerSlot, const_cast<std::string*>(owner));
+  callback();
+  TlsSetValue(g_ownerSlot, was);
 }
 
 struct Started {
@@ -352,11 +356,7 @@ void CALLBACK TimerFired(HWND window, UINT message, UINT_PTR id, DWORD time) {
     auto it = g_watch->timerProcs.find(TimerKey(reinterpret_cast<uintptr_t>(window), id));
     if (it != g_watch->timerProcs.end()) proc = it->second;
   }
-  if (proc.first == nullptr) return;
-  void* was = TlsGetValue(g_ownerSlot);
-  TlsSetValue(g_ownerSlot, const_cast<std::string*>(proc.second));
-  proc.first(window, message, id, time);
-  TlsSetValue(g_ownerSlot, was);
+  if (proc.first != nullptr) AsOwner(proc.second, [&] { proc.first(window, message, id, time); });
 }
 
 struct Queued {
@@ -367,10 +367,7 @@ struct Queued {
 
 void CALLBACK QueueTimerFired(void* p, BOOLEAN fired) {
   const Queued* q = static_cast<const Queued*>(p);
-  void* was = TlsGetValue(g_ownerSlot);
-  TlsSetValue(g_ownerSlot, const_cast<std::string*>(q->owner));
-  q->callback(q->argument, fired);
-  TlsSetValue(g_ownerSlot, was);
+  AsOwner(q->owner, [&] { q->callback(q->argument, fired); });
 }
 
 void* ThunkFor(const std::string& name, void* real);
