@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
 
 #include "host/files.h"
 #include "host/host.h"
+#include "host/plughost/commands.h"
 
 namespace plughost {
 namespace {
@@ -26,7 +28,12 @@ namespace {
 enum class Resource { None, Memory, Gdi, Dc, Window, Kernel, Library, Registry, Timer };
 enum class Does { Nothing, Acquires, Releases, Reallocates };
 // Rows whose hook does more than book a handle.
-enum class Special { None, Thread, Timer, KillTimer, QueueTimer, DeleteQueueTimer, ProcAddress, OutKey };
+enum class Special {
+  None, Thread, Timer, KillTimer, QueueTimer, DeleteQueueTimer, ProcAddress,
+  OutKey,     // the handle goes to an out-pointer; ERROR_SUCCESS is success
+  OutHandle,  // the handle goes to an out-pointer; a non-zero result is success
+  Abort,      // the run time gives up: the member cannot return
+};
 enum class Convention { Stdcall, Cdecl };
 
 constexpr int kResult = -1;
@@ -63,7 +70,7 @@ const char* KindName(Resource r, bool many) {
   return "";
 }
 
-uintptr_t Dispatch(int row, uintptr_t* args);
+uintptr_t Dispatch(int row, uintptr_t* args, void* caller);
 
 template <size_t>
 using Word = uintptr_t;
@@ -74,11 +81,11 @@ template <int I, size_t... K>
 struct Hook<I, std::index_sequence<K...>> {
   static uintptr_t __stdcall Std(Word<K>... w) {
     uintptr_t a[] = {w..., 0};
-    return Dispatch(I, a);
+    return Dispatch(I, a, __builtin_return_address(0));
   }
   static uintptr_t __cdecl C(Word<K>... w) {
     uintptr_t a[] = {w..., 0};
-    return Dispatch(I, a);
+    return Dispatch(I, a, __builtin_return_address(0));
   }
 };
 
@@ -186,6 +193,10 @@ Row g_rows[] = {
     ROW(KERNEL32, DeleteTimerQueueTimer, Timer, Releases, 1, false, 0, 0, 3, Stdcall, DeleteQueueTimer),
     // Kernel handles, threads and synchronisation.
     ROW(KERNEL32, CreateThread, Kernel, Acquires, kResult, true, 0, ERROR_NOT_ENOUGH_MEMORY, 6, Stdcall, Thread),
+    ROW(msvcrt, _beginthreadex, Kernel, Acquires, kResult, true, 0, kNoLastError, 6, Cdecl, Thread),
+    ROW(KERNEL32, OpenProcess, Kernel, Acquires, kResult, true, 0, ERROR_ACCESS_DENIED, 3, Stdcall, None),
+    ROW(KERNEL32, DuplicateHandle, Kernel, Acquires, 3, true, 0, ERROR_NOT_ENOUGH_MEMORY, 7, Stdcall, OutHandle),
+    ROW(KERNEL32, ReleaseSemaphore, None, Nothing, kResult, true, 0, ERROR_INVALID_HANDLE, 3, Stdcall, None),
     ROW(KERNEL32, CreateEventA, Kernel, Acquires, kResult, true, 0, ERROR_NOT_ENOUGH_MEMORY, 4, Stdcall, None),
     ROW(KERNEL32, CreateEventW, Kernel, Acquires, kResult, true, 0, ERROR_NOT_ENOUGH_MEMORY, 4, Stdcall, None),
     ROW(KERNEL32, CreateMutexA, Kernel, Acquires, kResult, true, 0, ERROR_NOT_ENOUGH_MEMORY, 3, Stdcall, None),
@@ -206,6 +217,9 @@ Row g_rows[] = {
     ROW(KERNEL32, GetModuleHandleA, None, Nothing, kResult, true, 0, ERROR_MOD_NOT_FOUND, 1, Stdcall, None),
     ROW(KERNEL32, GetModuleHandleW, None, Nothing, kResult, true, 0, ERROR_MOD_NOT_FOUND, 1, Stdcall, None),
     ROW(KERNEL32, GetProcAddress, None, Nothing, kResult, true, 0, ERROR_PROC_NOT_FOUND, 2, Stdcall, ProcAddress),
+    // The run time giving up: what a C++ exception that leaves plug-in code ends in.
+    ROW(msvcrt, abort, None, Nothing, kResult, false, 0, 0, 0, Cdecl, Abort),
+    ROW(msvcrt, _amsg_exit, None, Nothing, kResult, false, 0, 0, 1, Cdecl, Abort),
     // Registry keys.
     ROW(ADVAPI32, RegOpenKeyExA, Registry, Acquires, 4, true, ERROR_ACCESS_DENIED, kNoLastError, 5, Stdcall, OutKey),
     ROW(ADVAPI32, RegOpenKeyExW, Registry, Acquires, 4, true, ERROR_ACCESS_DENIED, kNoLastError, 5, Stdcall, OutKey),
@@ -238,13 +252,23 @@ Row g_rows[] = {
     PLAIN(USER32, IsIconic), PLAIN(USER32, IsZoomed), PLAIN(USER32, IsWindow), PLAIN(msvcrt, memcpy),
     PLAIN(msvcrt, memmove), PLAIN(msvcrt, memset), PLAIN(msvcrt, memcmp), PLAIN(msvcrt, strlen),
     PLAIN(msvcrt, strcmp), PLAIN(msvcrt, strncmp), PLAIN(msvcrt, strstr), PLAIN(msvcrt, strchr),
-    PLAIN(msvcrt, fwrite), PLAIN(msvcrt, fprintf), PLAIN(msvcrt, vfprintf), PLAIN(msvcrt, abort),
-    PLAIN(msvcrt, _amsg_exit), PLAIN(msvcrt, _initterm), PLAIN(msvcrt, _lock), PLAIN(msvcrt, _unlock),
+    PLAIN(msvcrt, fwrite), PLAIN(msvcrt, fprintf), PLAIN(msvcrt, vfprintf), 
+    PLAIN(msvcrt, _initterm), PLAIN(msvcrt, _lock), PLAIN(msvcrt, _unlock),
     PLAIN(msvcrt, _errno), PLAIN(msvcrt, sin), PLAIN(msvcrt, cos), PLAIN(msvcrt, tan), PLAIN(msvcrt, atan2),
     PLAIN(msvcrt, sqrt), PLAIN(msvcrt, floor), PLAIN(msvcrt, ceil), PLAIN(msvcrt, fmod),
     PLAIN(msvcrt, __setusermatherr), PLAIN(msvcrt, atoi), PLAIN(msvcrt, fputc), PLAIN(msvcrt, wcslen),
     PLAIN(msvcrt, strerror), PLAIN(msvcrt, localeconv), PLAIN(msvcrt, setlocale),
-    PLAIN(KERNEL32, IsDBCSLeadByteEx),
+    PLAIN(KERNEL32, IsDBCSLeadByteEx), PLAIN(KERNEL32, GetCurrentThread), PLAIN(KERNEL32, GetTickCount64),
+    PLAIN(KERNEL32, GetSystemTimeAsFileTime), PLAIN(KERNEL32, GetHandleInformation),
+    PLAIN(KERNEL32, GetProcessAffinityMask), PLAIN(KERNEL32, SetProcessAffinityMask),
+    PLAIN(KERNEL32, GetThreadPriority), PLAIN(KERNEL32, SetThreadPriority), PLAIN(KERNEL32, SuspendThread),
+    PLAIN(KERNEL32, ResumeThread), PLAIN(KERNEL32, GetThreadContext), PLAIN(KERNEL32, SetThreadContext),
+    PLAIN(KERNEL32, TryEnterCriticalSection), PLAIN(KERNEL32, IsDebuggerPresent),
+    PLAIN(KERNEL32, OutputDebugStringA), PLAIN(KERNEL32, RaiseException),
+    PLAIN(KERNEL32, AddVectoredExceptionHandler), PLAIN(KERNEL32, RemoveVectoredExceptionHandler),
+    PLAIN(msvcrt, _endthreadex), PLAIN(msvcrt, _setjmp3), PLAIN(msvcrt, longjmp), PLAIN(msvcrt, memchr),
+    PLAIN(msvcrt, fputs), PLAIN(msvcrt, printf), PLAIN(msvcrt, _ultoa), PLAIN(msvcrt, _read),
+    PLAIN(msvcrt, _close), PLAIN(msvcrt, exit),
 };
 #undef ROW
 #undef PLAIN
@@ -372,8 +396,37 @@ void CALLBACK QueueTimerFired(void* p, BOOLEAN fired) {
 
 void* ThunkFor(const std::string& name, void* real);
 
-uintptr_t Dispatch(int index, uintptr_t* a) {
+// The member cannot go on: said in the plug-in watch's words (a fault of the
+// member, where it was called from), and the worker ends as after a fault.
+std::string ModuleName(HMODULE module) {
+  wchar_t path[MAX_PATH + 1] = {};
+  DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+  return ref::FileName(ref::Utf8FromWide(std::wstring(path, n)));
+}
+
+[[noreturn]] void Aborted(const Row& r, void* caller) {
+  std::string place = "an address in no module";
+  HMODULE module = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCWSTR>(caller), &module)) {
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "+0x%x",
+                  static_cast<unsigned>(static_cast<uint8_t*>(caller) - reinterpret_cast<uint8_t*>(module)));
+    place = ModuleName(module) + offset;
+  }
+  const std::string* member = g_watch->member;
+  std::string line = "plughost: " + ModuleName(g_watch->module) + " faulted in \"" +
+                     (member != nullptr ? *member : std::string("REALPluginMain")) + "\": " + r.name +
+                     " called at " + place + " (an exception left plug-in code, or its run time gave up)\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), kExitPlugin);
+  for (;;) Sleep(INFINITE);
+}
+
+uintptr_t Dispatch(int index, uintptr_t* a, void* caller) {
   const Row& r = g_rows[index];
+  if (r.special == Special::Abort) Aborted(r, caller);
   void* real = g_watch->real[index];
   {
     Locked locked;
@@ -418,7 +471,7 @@ uintptr_t Dispatch(int index, uintptr_t* a) {
   int savedErrno = errno;
   {
     Locked locked;
-    bool succeeded = r.special == Special::OutKey ? result == ERROR_SUCCESS
+    const bool succeeded = r.special == Special::OutKey ? result == ERROR_SUCCESS
                                                   : result != 0 && result != kInvalid;
     if (r.does == Does::Reallocates && result != 0) {
       Unbook(Resource::Memory, a[0]);
@@ -426,6 +479,7 @@ uintptr_t Dispatch(int index, uintptr_t* a) {
     } else if (r.does == Does::Acquires && succeeded) {
       switch (r.special) {
         case Special::OutKey:
+        case Special::OutHandle:
         case Special::QueueTimer:
           // The handle went to the out-pointer.
           if (a[r.handle] != 0)

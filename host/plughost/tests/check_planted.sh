@@ -63,6 +63,7 @@ planted thread_calls_host 3 "AskLaterXKZ as integer: called with neutral argumen
 planted thread_left_running 3 "WaiterXKZ as integer: called with neutral arguments: left 1 thread running \\(CreateThread\\)"
 planted timer_calls_host 3 "TickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode after the member returned; left 1 timer armed \\(SetTimer\\)"
 planted queue_timer_calls_host 3 "QueueTickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode from another thread; left 1 timer armed \\(CreateTimerQueueTimer\\)"
+planted exception_leaves 3 "ThrowXKZ\\(x as integer\\) as integer: called with neutral arguments: faulted in \"ThrowXKZ\\(x as integer\\) as integer\": abort called at planted_exception_leaves.dll\\+0x[0-9a-f]+ \\(an exception left plug-in code, or its run time gave up\\)"
 # A thread kept as the object's state, ended by its destructor, is sound.
 planted kept_thread 0 ""
 

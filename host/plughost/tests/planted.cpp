@@ -3,6 +3,8 @@
 // nothing else.
 #include <windows.h>
 
+#include <stdexcept>
+
 #include "frame/bindings.h"
 #include "frame/plugin.h"
 
@@ -142,6 +144,12 @@ ClassDefinition* KeeperClass();
   return InstanceData<Keeper>(*KeeperClass(), self)->thread != nullptr;
 }
 
+// Lets a C++ exception out of the member.
+[[maybe_unused]] int32_t Throw(int32_t x) {
+  if (x == 0) throw std::runtime_error("zero");
+  return x;
+}
+
 // A Windows function the check has no row for.
 [[maybe_unused]] int32_t ClickTime() { return GetDoubleClickTime() > 0; }
 
@@ -173,6 +181,8 @@ MethodDefinition globals[] = {
     METHOD("TickXKZ as integer", StartTicking),
 #elif defined(PLANT_QUEUE_TIMER_CALLS_HOST)
     METHOD("QueueTickXKZ as integer", StartQueueTicking),
+#elif defined(PLANT_EXCEPTION_LEAVES)
+    METHOD("ThrowXKZ(x as integer) as integer", Throw),
 #elif defined(PLANT_UNWATCHED)
     METHOD("ClickTimeXKZ as integer", ClickTime),
 #endif
