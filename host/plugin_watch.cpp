@@ -26,6 +26,7 @@ struct Watch {
   Step steps[kMaxSteps];
   int depth = 0;
   ULONGLONG outerStart = 0;  // when the outermost open step began
+  DWORD thread = 0;          // the thread that opened it
   WatchSettings settings;
   LPTOP_LEVEL_EXCEPTION_FILTER previous = nullptr;
 };
@@ -186,6 +187,26 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* e) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// Where a call that has not returned is running: a thread outside every
+// module most likely returned through a return address its routine
+// overwrote.
+void AddWhereItRuns(Line& line, DWORD threadId) {
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, threadId);
+  if (thread == nullptr) return;
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_CONTROL;
+  if (SuspendThread(thread) != static_cast<DWORD>(-1)) {
+    if (GetThreadContext(thread, &context)) {
+      const void* at = reinterpret_cast<const void*>(static_cast<uintptr_t>(context.Eip));
+      if (ModuleOf(at) == nullptr)
+        line.Format("; it runs at 0x%08x, outside every module: its stack was probably overwritten",
+                    static_cast<unsigned>(context.Eip));
+    }
+    ResumeThread(thread);
+  }
+  CloseHandle(thread);
+}
+
 DWORD WINAPI Watchdog(void* argument) {
   Watch* w = static_cast<Watch*>(argument);
   // Capped at 1e15 ms (some 30000 years): a --timeout 1e300 would not
@@ -201,6 +222,7 @@ DWORD WINAPI Watchdog(void* argument) {
       Line line;
       StartReport(line, *w, s, " did not return from ");
       line.Format(" within %g s", w->settings.timeoutSeconds);
+      AddWhereItRuns(line, w->thread);
       line.Write();
       TerminateProcess(GetCurrentProcess(), static_cast<UINT>(w->settings.exitCode));
     }
@@ -211,7 +233,10 @@ DWORD WINAPI Watchdog(void* argument) {
 void Enter(const Step& s) {
   Watch* w = g_watch;
   EnterCriticalSection(&w->lock);
-  if (w->depth == 0) w->outerStart = GetTickCount64();
+  if (w->depth == 0) {
+    w->outerStart = GetTickCount64();
+    w->thread = GetCurrentThreadId();
+  }
   if (w->depth < kMaxSteps) w->steps[w->depth] = s;
   ++w->depth;
   LeaveCriticalSection(&w->lock);

@@ -39,12 +39,20 @@ class CallNotice {
   virtual void Calling(Pass pass, const std::string& what) = 0;
   virtual void FailurePoint(Pass pass) = 0;  // of the failures or the windows pass
 };
-void CheckMember(ref::Host& host, const ref::Member& member, CallNotice& notice,
-                 std::vector<Finding>* out);
+struct CheckOptions {
+  double slow = 5.0;  // --slow SECONDS: a call that takes longer is a finding
+};
+// The member's slowest call of the calls pass, and how it was made.
+struct MemberTimes {
+  double seconds = 0;
+  std::string call;
+};
+MemberTimes CheckMember(ref::Host& host, const ref::Member& member, const CheckOptions& options,
+                        CallNotice& notice, std::vector<Finding>* out);
 
 // The worker: loads the plug-in, checks the records (when first is 0) and
 // the members from number `first` on, writing its report lines on standard
 // output. Returns the exit status.
-int RunCheckWorker(const PluginArgs& args, size_t first);
+int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first);
 
 }  // namespace plughost

@@ -1,11 +1,18 @@
 // plughost check, passes 2 and 3: every member called on a fresh receiver
-// with neutral and edge arguments, then with each host call it makes that
-// can fail failed in turn; after each call everything is given back and the
-// host's accounting must be where it was.
+// with neutral and edge arguments (one at a time, and in pairs), with live
+// objects, after each other member of its class, and on a large picture;
+// then, for every call shape whose host calls differ, with each host call it
+// makes that can fail failed in turn, and the same for its receiver's
+// constructors. After each call everything is given back and the host's
+// accounting must be where it was.
+#include <windows.h>
+
 #include <cmath>
 #include <functional>
+#include <algorithm>
+#include <cstdio>
 #include <limits>
-#include <map>
+#include <list>
 #include <set>
 
 #include "host/plughost/check.h"
@@ -40,8 +47,14 @@ ref::Value Picture(ref::Host& host, ref::PictureFormat format) {
 
 bool IsPictureType(const std::string& typeName) { return ref::Lower(typeName) == "picture"; }
 
-// The edge values of a type beyond its neutral one (0, false, 0.0, nil).
-std::vector<Edge> EdgesOf(ref::Type type, const std::string& typeName) {
+bool IsNumeric(ref::Type t) {
+  return t == ref::Type::Integer || t == ref::Type::Color || t == ref::Type::Single ||
+         t == ref::Type::Double;
+}
+
+// The edge values of a type beyond its neutral one (0, false, 0.0, nil): for
+// an object type, a live object of it where the check can make one.
+std::vector<Edge> EdgesOf(const ref::Host& host, ref::Type type, const std::string& typeName) {
   using V = ref::Value;
   const double inf = std::numeric_limits<double>::infinity();
   switch (type) {
@@ -62,30 +75,67 @@ std::vector<Edge> EdgesOf(ref::Type type, const std::string& typeName) {
       return {{"an empty string", [](ref::Host& h) { return V::String(h.NewString("")); }},
               {"a 64 KB string",
                [](ref::Host& h) { return V::String(h.NewString(std::string(kLongString, 'x'))); }}};
-    case ref::Type::Object:
-      if (!IsPictureType(typeName)) return {};
-      return {{"a 32-bit picture", [](ref::Host& h) { return Picture(h, ref::PictureFormat::Bits32); }},
-              {"a 24-bit picture", [](ref::Host& h) { return Picture(h, ref::PictureFormat::Bits24); }}};
+    case ref::Type::Object: {
+      if (IsPictureType(typeName))
+        return {{"a 32-bit picture", [](ref::Host& h) { return Picture(h, ref::PictureFormat::Bits32); }},
+                {"a 24-bit picture", [](ref::Host& h) { return Picture(h, ref::PictureFormat::Bits24); }}};
+      std::string name = typeName;
+      if (host.FindClass(typeName) != nullptr)
+        return {{"a new " + name, [name](ref::Host& h) { return V::Object(h.NewInstance(name)); }}};
+      std::string hostClass = ref::Lower(typeName);
+      if (hostClass == "window" || hostClass == "folderitem")
+        return {{"a new " + name,
+                 [name](ref::Host& h) { return V::Object(ref::ExtensionReceiver(h, name)); }}};
+      return {};
+    }
     default: return {};
   }
 }
 
-// One call to make: a method (its arguments), a property read, or a value
-// assigned through a setter routine.
+// One call to make: a method (its arguments), a property read, a value set
+// or assigned, or only the receiver made (its constructors run).
 struct Plan {
-  enum Kind { Method, Get, Set, Assign } kind = Method;
-  std::string what;                      // how the finding names this call
-  size_t edgeParam = SIZE_MAX;           // the argument that gets the edge value
-  const Edge* edge = nullptr;            // the edge value (of that argument, or the one set)
+  enum Kind { Method, Get, Set, Assign, Construct };
+  Plan(Kind k, std::string w, std::vector<std::pair<size_t, const Edge*>> e = {})
+      : kind(k), what(std::move(w)), edges(std::move(e)) {}
+  Kind kind;
+  std::string what;  // how the finding names this call
+  // The arguments that get an edge value (by index), the others neutral.
+  std::vector<std::pair<size_t, const Edge*>> edges;
+  const Edge* value = nullptr;           // the value set or assigned; nullptr: neutral
   bool picture24 = false;                // a 24-bit picture as the receiver
+  bool largePicture = false;             // a large picture as the receiver
+  const ref::Member* before = nullptr;   // called first, neutrally, on the same receiver
 };
 
 // What one call showed.
 struct Outcome {
   std::vector<std::string> problems;
-  std::map<std::string, int> fallibleCalls;  // entry: calls during the member's own call
-  std::map<std::string, int> windowsCalls;   // the same of the Windows functions that can fail
+  // The host entries that can fail which the call made, in order (the
+  // constructors' for Construct, else the member's own).
+  std::vector<std::string> sequence;
+  std::vector<std::string> windowsSequence;  // the same of the Windows functions that can fail
+  double seconds = 0;  // how long the member's own call took
 };
+
+// Each member of a class is called after each other member only while the
+// class has at most this many: the calls grow as the square of the count.
+constexpr size_t kMostMembersForSequences = 12;
+// The large picture a Picture member also runs on.
+constexpr int32_t kLargeWidth = 1024, kLargeHeight = 768;
+
+double Seconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::string SecondsText(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", s);
+  return text;
+}
 
 std::string Counts(const ref::LiveCounts& c) {
   return std::to_string(c.objects) + " objects, " + std::to_string(c.strings) + " strings, " +
@@ -110,18 +160,52 @@ std::string Unsound(ref::Host& host, const ref::Declaration& d, const ref::Value
   return "answered a " + name + " as a " + d.resultName;
 }
 
+// Gives back a result by what the host knows it to be, whatever type it was
+// declared: a result of the wrong type is a finding of its own, not a leak
+// too. A reference the host does not know cannot be given back.
+void GiveBack(ref::Host& host, const ref::Value& v) {
+  if (v.ref == nullptr || (v.type != ref::Type::String && v.type != ref::Type::Object) ||
+      host.RefCount(v.ref) <= 0)
+    return;
+  if (!host.ClassName(v.obj()).empty())
+    host.UnlockObject(v.obj());
+  else
+    host.UnlockString(v.str());
+}
+
 class MemberCheck {
  public:
-  MemberCheck(ref::Host& host, const ref::Member& m, CallNotice& notice, std::vector<Finding>* out)
-      : host_(host), m_(m), notice_(notice), out_(out) {}
+  MemberCheck(ref::Host& host, const ref::Member& m, const CheckOptions& options,
+              CallNotice& notice, std::vector<Finding>* out)
+      : host_(host), m_(m), options_(options), notice_(notice), out_(out) {}
 
   void Run() {
     std::vector<Plan> plans = Plans();
-    Outcome neutral = Call(Pass::Calls, plans[0], nullptr, 0);
-    for (size_t i = 1; i < plans.size(); ++i) Call(Pass::Calls, plans[i], nullptr, 0);
-    Sweep(Pass::Failures, plans[0], neutral);
-    Sweep(Pass::Windows, plans[0], neutral);
+    std::vector<Outcome> outcomes;
+    for (const Plan& plan : plans) outcomes.push_back(Call(Pass::Calls, plan, nullptr, 0));
+    // The failures pass on the neutral call, then on every other call shape
+    // whose host calls differ from those already swept.
+    // The windows pass likewise, on the Windows calls.
+    for (Pass pass : {Pass::Failures, Pass::Windows}) {
+      std::set<std::vector<std::string>> swept;
+      for (size_t i = 0; i < plans.size(); ++i) {
+        const std::vector<std::string>& calls = Calls(pass, outcomes[i]);
+        if (plans[i].before != nullptr) continue;
+        if (i > 0 && (calls.empty() || swept.count(calls))) continue;
+        swept.insert(calls);
+        Sweep(pass, plans[i], outcomes[i], i == 0 ? "" : plans[i].what + ", ");
+      }
+    }
+    if (FirstOfItsClass()) {
+      Plan construct{Plan::Construct, "making its receiver"};
+      Outcome made = Call(Pass::Calls, construct, nullptr, 0);
+      Sweep(Pass::Failures, construct, made, construct.what + ", ");
+      Sweep(Pass::Windows, construct, made, construct.what + ", ");
+    }
   }
+
+  double slowest() const { return slowest_; }
+  const std::string& slowestCall() const { return slowestCall_; }
 
  private:
   const ref::Declaration* Decl() const { return m_.method ? &m_.method->parsed : nullptr; }
@@ -137,43 +221,123 @@ class MemberCheck {
   bool PictureReceiver() const {
     return m_.owner->kind == ref::RegistrationKind::Extension && IsPictureType(m_.owner->name);
   }
+  const std::vector<Edge>& Edges(ref::Type type, const std::string& typeName) {
+    edges_.push_back(EdgesOf(host_, type, typeName));
+    return edges_.back();
+  }
+  // The class's constructors are swept once, with its first member.
+  bool FirstOfItsClass() const {
+    if (m_.owner->kind != ref::RegistrationKind::Class || !m_.HasReceiver()) return false;
+    bool constructed = false;
+    for (const ref::Registration* c : host_.ClassChain(m_.owner->name))
+      constructed = constructed || c->constructor != nullptr;
+    if (!constructed) return false;
+    for (const ref::Member& other : ref::MembersOf(*m_.owner))
+      if (other.HasReceiver()) return other.method == m_.method && other.property == m_.property;
+    return false;
+  }
 
   std::vector<Plan> Plans() {
     std::vector<Plan> plans;
     if (m_.property) {
-      plans.push_back(Plan{Plan::Get, "read", SIZE_MAX, nullptr, false});
-      // A setter routine is plug-in code: it gets the neutral value and the edges.
-      if (m_.property->setter != nullptr && m_.property->setter != kDirectField) {
-        ref::Type t = ref::TypeFromName(m_.property->type);
-        plans.push_back(Plan{Plan::Set, "set to the neutral value", SIZE_MAX, nullptr, false});
-        edges_.push_back(EdgesOf(t, m_.property->type));
-        for (const Edge& e : edges_.back())
-          plans.push_back(Plan{Plan::Set, "set to " + e.what, SIZE_MAX, &e, false});
+      plans.push_back(Plan{Plan::Get, "read"});
+      // A setter routine gets the neutral value and the edges; a direct
+      // field is written by the host, and the receiver's destructor must
+      // then give back what it holds.
+      if (m_.property->setter != nullptr) {
+        plans.push_back(Plan{Plan::Set, "set to the neutral value"});
+        for (const Edge& e : Edges(ref::TypeFromName(m_.property->type), m_.property->type)) {
+          Plan set{Plan::Set, "set to " + e.what};
+          set.value = &e;
+          plans.push_back(set);
+        }
       }
-      return plans;
+    } else {
+      const ref::Declaration& d = *Decl();
+      plans.push_back(Plan{Plan::Method, "called with neutral arguments"});
+      std::vector<const std::vector<Edge>*> of;
+      for (size_t i = 0; i < d.params.size(); ++i) {
+        of.push_back(&Edges(d.params[i].type, d.params[i].typeName));
+        for (const Edge& e : *of.back())
+          plans.push_back(Plan{Plan::Method, "with " + d.params[i].name + " = " + e.what, {{i, &e}}});
+      }
+      // Two or three numbers: every pair of their edge values too.
+      bool numbers = d.params.size() == 2 || d.params.size() == 3;
+      for (const ref::Param& p : d.params) numbers = numbers && IsNumeric(p.type) && !p.byref;
+      for (size_t i = 0; numbers && i < d.params.size(); ++i)
+        for (size_t j = i + 1; j < d.params.size(); ++j)
+          for (const Edge& a : *of[i])
+            for (const Edge& b : *of[j])
+              plans.push_back(Plan{Plan::Method,
+                                   "with " + d.params[i].name + " = " + a.what + ", " +
+                                       d.params[j].name + " = " + b.what,
+                                   {{i, &a}, {j, &b}}});
+      if (PictureReceiver()) {
+        Plan on24{Plan::Method, "on a 24-bit picture"};
+        on24.picture24 = true;
+        plans.push_back(on24);
+        Plan large{Plan::Method, "on a " + std::to_string(kLargeWidth) + " x " +
+                                     std::to_string(kLargeHeight) + " picture"};
+        large.largePicture = true;
+        plans.push_back(large);
+      }
+      if (m_.method->setter != nullptr && d.result != ref::Type::None) {
+        plans.push_back(Plan{Plan::Assign, "assigned the neutral value"});
+        for (const Edge& e : Edges(d.result, d.resultName)) {
+          Plan assign{Plan::Assign, "assigned " + e.what};
+          assign.value = &e;
+          plans.push_back(assign);
+        }
+      }
     }
-    const ref::Declaration& d = *Decl();
-    plans.push_back(Plan{Plan::Method, "called with neutral arguments", SIZE_MAX, nullptr, false});
-    for (size_t i = 0; i < d.params.size(); ++i) {
-      edges_.push_back(EdgesOf(d.params[i].type, d.params[i].typeName));
-      for (const Edge& e : edges_.back())
-        plans.push_back(
-            Plan{Plan::Method, "with " + d.params[i].name + " = " + e.what, i, &e, false});
-    }
-    if (PictureReceiver())
-      plans.push_back(Plan{Plan::Method, "on a 24-bit picture", SIZE_MAX, nullptr, true});
-    if (m_.method->setter != nullptr && d.result != ref::Type::None) {
-      plans.push_back(Plan{Plan::Assign, "assigned the neutral value", SIZE_MAX, nullptr, false});
-      edges_.push_back(EdgesOf(d.result, d.resultName));
-      for (const Edge& e : edges_.back())
-        plans.push_back(Plan{Plan::Assign, "assigned " + e.what, SIZE_MAX, &e, false});
+    // After each other member of its class, on one receiver.
+    if (m_.owner->kind == ref::RegistrationKind::Class && m_.HasReceiver()) {
+      std::vector<ref::Member> others;
+      for (const ref::Member& o : ref::MembersOf(*m_.owner))
+        if (o.HasReceiver() && !(o.method == m_.method && o.property == m_.property)) others.push_back(o);
+      if (others.size() + 1 <= kMostMembersForSequences) {
+        others_ = others;
+        for (const ref::Member& o : others_) {
+          Plan after = plans[0];
+          after.what += " after " + o.Label();
+          after.before = &o;
+          plans.push_back(after);
+        }
+      }
     }
     return plans;
   }
 
   HostObject NewReceiver(const Plan& plan) {
     if (plan.picture24) return host_.NewPicture(4, 3, ref::PictureFormat::Bits24);
+    if (plan.largePicture) return host_.NewPicture(kLargeWidth, kLargeHeight, ref::PictureFormat::Bits32);
     return ref::NewReceiver(host_, m_);
+  }
+
+  // The fallible host entries called since the log held `from` entries.
+  std::vector<std::string> FallibleSince(size_t from) const {
+    std::vector<std::string> sequence;
+    const std::vector<std::string>& log = host_.CallLog();
+    for (size_t i = from; i < log.size(); ++i)
+      if (fallible_.count(log[i])) sequence.push_back(log[i]);
+    return sequence;
+  }
+
+  // Another member called neutrally on the receiver, all it answers given back.
+  void CallBefore(const ref::Member& other, HostObject receiver) {
+    if (other.property != nullptr) {
+      host_.Release(host_.Get(receiver, *other.owner, *other.property));
+      return;
+    }
+    std::vector<ref::Arg> args = ref::NeutralArgs(other.method->parsed);
+    GiveBack(host_, host_.CallRecord(receiver, *other.method, true, args));
+    for (const ref::Arg& a : args)
+      if (a.byref) host_.Release(a.value);
+  }
+
+  // The calls a pass fails in turn: host entries, or Windows functions.
+  static const std::vector<std::string>& Calls(Pass pass, const Outcome& o) {
+    return pass == Pass::Windows ? o.windowsSequence : o.sequence;
   }
 
   // The nth call of the host entry (the failures pass) or of the Windows
@@ -184,10 +348,18 @@ class MemberCheck {
     else host_.FailOn(failEntry, nth);
   }
 
+  // The Windows functions that can fail called since the call held `from`.
+  static std::vector<std::string> WindowsSince(size_t from) {
+    std::vector<std::string> calls = FallibleWindowsCalls();
+    calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())));
+    return calls;
+  }
+
   // One call on a fresh receiver, the nth call of failEntry failed (none when
   // failEntry is null), and everything given back after it. Windows
   // resources a call leaves are judged on a second call of the same kind
-  // (repeat): what a plug-in keeps for the process it acquires once.
+  // (a repeat, given the first call's problems): what a plug-in keeps for
+  // the process it acquires once.
   Outcome Call(Pass pass, const Plan& plan, const char* failEntry, int nth,
                const std::vector<std::string>* firstProblems = nullptr) {
     const bool repeat = firstProblems != nullptr;
@@ -197,56 +369,79 @@ class MemberCheck {
     BeginWindowsCall(m_.Where());
     const ref::LiveCounts before = host_.Live();
     const size_t errorsBefore = host_.Errors().size();
+    if (plan.kind == Plan::Construct) FailOn(pass, failEntry, nth);
+    size_t logged = host_.CallLog().size();
+    size_t windowsLogged = FallibleWindowsCalls().size();
     HostObject receiver = NewReceiver(plan);
+    if (plan.kind == Plan::Construct) {
+      o.sequence = FallibleSince(logged);
+      o.windowsSequence = WindowsSince(windowsLogged);
+    }
+    if (plan.before != nullptr) CallBefore(*plan.before, receiver);
     std::vector<ref::Value> made;  // the check's own references, given back after the call
+    std::vector<std::pair<std::string, ref::Value>> lent;  // live objects passed as arguments
     ref::Value result;
-    std::map<std::string, int> callsBefore;
-    for (const char* e : kFallible) callsBefore[e] = host_.CallCount(e);
-    const std::map<std::string, int> windowsBefore = FallibleWindowsCalls();
-    if (m_.property) {
+    logged = host_.CallLog().size();
+    windowsLogged = FallibleWindowsCalls().size();
+    const double started = Seconds();
+    if (plan.kind == Plan::Construct) {
+      // Only the receiver.
+    } else if (m_.property) {
       ref::Value value = ref::Value::Nil(ref::TypeFromName(m_.property->type));
-      if (plan.edge) made.push_back(value = plan.edge->make(host_));
+      if (plan.value) made.push_back(value = plan.value->make(host_));
       FailOn(pass, failEntry, nth);
       if (plan.kind == Plan::Get) result = host_.Get(receiver, *m_.owner, *m_.property);
       else host_.Set(receiver, *m_.owner, *m_.property, value);
     } else if (plan.kind == Plan::Assign) {
       const ref::Declaration& d = *Decl();
       ref::Value value = ref::Value::Nil(d.result);
-      if (plan.edge) made.push_back(value = plan.edge->make(host_));
+      if (plan.value) made.push_back(value = plan.value->make(host_));
       FailOn(pass, failEntry, nth);
       host_.Assign(receiver, ref::OwnerName(*m_.owner), m_.method->declaration, value);
     } else {
-      std::vector<ref::Arg> args = ref::NeutralArgs(*Decl());
-      if (plan.edge) {
-        ref::Value v = plan.edge->make(host_);
-        args[plan.edgeParam].value = v;
+      const ref::Declaration& d = *Decl();
+      std::vector<ref::Arg> args = ref::NeutralArgs(d);
+      for (const auto& [i, edge] : plan.edges) {
+        ref::Value v = edge->make(host_);
+        args[i].value = v;
         // A byref variable's reference goes with the variable.
-        if (!args[plan.edgeParam].byref) made.push_back(v);
+        if (args[i].byref) continue;
+        if (v.type == ref::Type::Object && v.ref != nullptr && !IsPictureType(d.params[i].typeName))
+          lent.push_back({d.params[i].name, v});
+        else
+          made.push_back(v);
       }
       FailOn(pass, failEntry, nth);
       result = host_.CallRecord(receiver, *m_.method, m_.HasReceiver(), args);
       for (const ref::Arg& a : args)
         if (a.byref) made.push_back(a.value);
     }
+    o.seconds = Seconds() - started;
     host_.ClearFaults();
     ClearWindowsFaults();
+    if (plan.kind != Plan::Construct) {
+      o.sequence = FallibleSince(logged);
+      o.windowsSequence = WindowsSince(windowsLogged);
+    }
     if (plan.kind == Plan::Method || plan.kind == Plan::Get) {
       std::string why = Unsound(host_, ResultDeclaration(), result);
       if (!why.empty()) o.problems.push_back(why);
     }
-    for (const char* e : kFallible) {
-      int n = host_.CallCount(e) - callsBefore[e];
-      if (n > 0) o.fallibleCalls[e] = n;
-    }
-    for (const auto& e : FallibleWindowsCalls()) {
-      auto was = windowsBefore.find(e.first);
-      int n = e.second - (was == windowsBefore.end() ? 0 : was->second);
-      if (n > 0) o.windowsCalls[e.first] = n;
-    }
-    // A result that is not the host's own cannot be given back.
-    if (o.problems.empty()) host_.Release(result);
-    for (const ref::Value& v : made) host_.Release(v);
+    GiveBack(host_, result);
+    for (const auto& [name, v] : lent)
+      if (host_.RefCount(v.ref) <= 0)
+        o.problems.push_back("dropped a reference to " + name + " that it did not take");
     host_.UnlockObject(receiver);
+    for (const auto& [name, v] : lent) {
+      if (host_.RefCount(v.ref) <= 0) continue;
+      if (host_.RefCount(v.ref) > 1) {
+        o.problems.push_back("kept a reference to " + name + " after its receiver was destroyed");
+        // That is the finding; the references kept are not a leak too.
+        while (host_.RefCount(v.ref) > 1) host_.UnlockObject(v.obj());
+      }
+      made.push_back(v);
+    }
+    for (const ref::Value& v : made) host_.Release(v);
     const std::vector<std::string> left = EndWindowsCall();
     for (const StrayHostCall& stray : TakeStrayHostCalls()) {
       if (stray.member == m_.Where()) o.problems.push_back(stray.finding);
@@ -263,6 +458,15 @@ class MemberCheck {
       else
         o.problems.push_back("gave back more than it took: live went from " + Counts(before) +
                              " to " + Counts(after));
+    }
+    if (plan.kind != Plan::Construct && !failEntry) {
+      if (o.seconds > options_.slow)
+        o.problems.push_back("took " + SecondsText(o.seconds) + ", more than --slow " +
+                             SecondsText(options_.slow));
+      if (o.seconds > slowest_) {
+        slowest_ = o.seconds;
+        slowestCall_ = plan.what;
+      }
     }
     if (!left.empty() && !repeat) {
       host_.ClearErrors();
@@ -285,26 +489,23 @@ class MemberCheck {
   }
 
   // Every call of a fallible entry (failures) or Windows function (windows)
-  // the member makes fails in turn: the ones it called with nothing failed,
-  // and those it calls only on a failed path once that path is taken.
-  void Sweep(Pass pass, const Plan& neutral, const Outcome& first) {
+  // the call shape makes fails in turn: the ones it called with nothing
+  // failed, and those it calls only on a failed path once that path is taken.
+  void Sweep(Pass pass, const Plan& shape, const Outcome& first, const std::string& prefix) {
     std::vector<std::string> entries;
     std::set<std::string> seen;
-    auto calls = [pass](const Outcome& o) -> const std::map<std::string, int>& {
-      return pass == Pass::Windows ? o.windowsCalls : o.fallibleCalls;
-    };
     auto add = [&](const Outcome& o) {
-      for (const auto& e : calls(o))
-        if (seen.insert(e.first).second) entries.push_back(e.first);
+      for (const std::string& e : Calls(pass, o))
+        if (seen.insert(e).second) entries.push_back(e);
     };
     add(first);
     for (size_t i = 0; i < entries.size(); ++i) {
       for (int n = 1; n <= kMostFailurePoints; ++n) {
-        Plan plan = neutral;
-        plan.what = "when call " + std::to_string(n) + " of " + entries[i] + " fails";
+        Plan plan = shape;
+        plan.what = prefix + "when call " + std::to_string(n) + " of " + entries[i] + " fails";
         Outcome o = Call(pass, plan, entries[i].c_str(), n);
-        auto it = calls(o).find(entries[i]);
-        if (it == calls(o).end() || it->second < n) break;  // no nth call: done
+        const std::vector<std::string>& calls = Calls(pass, o);
+        if (std::count(calls.begin(), calls.end(), entries[i]) < n) break;  // no nth call: done
         notice_.FailurePoint(pass);
         add(o);
       }
@@ -313,17 +514,24 @@ class MemberCheck {
 
   ref::Host& host_;
   const ref::Member& m_;
+  const CheckOptions& options_;
   CallNotice& notice_;
   std::vector<Finding>* out_;
-  std::vector<std::vector<Edge>> edges_;  // the plans point into these
+  std::set<std::string> fallible_{std::begin(kFallible), std::end(kFallible)};
+  std::list<std::vector<Edge>> edges_;  // the plans point into these
+  std::vector<ref::Member> others_;     // and into these
   std::set<std::string> reported_;
+  double slowest_ = -1;
+  std::string slowestCall_;
 };
 
 }  // namespace
 
-void CheckMember(ref::Host& host, const ref::Member& member, CallNotice& notice,
-                 std::vector<Finding>* out) {
-  MemberCheck(host, member, notice, out).Run();
+MemberTimes CheckMember(ref::Host& host, const ref::Member& member, const CheckOptions& options,
+                        CallNotice& notice, std::vector<Finding>* out) {
+  MemberCheck check(host, member, options, notice, out);
+  check.Run();
+  return MemberTimes{check.slowest(), check.slowestCall()};
 }
 
 }  // namespace plughost

@@ -13,7 +13,8 @@ struct Form {
 const Form kForms[] = {
     {Message::Finding, 3},      {Message::RecordsDone, 1},         {Message::Members, 1},
     {Message::MemberBegins, 2}, {Message::Calling, 2},             {Message::FailurePoint, 0},
-    {Message::WindowsFailurePoint, 0}, {Message::NotWatched, 1},   {Message::MemberDone, 1},
+    {Message::WindowsFailurePoint, 0}, {Message::NotWatched, 1},
+    {Message::Slowest, 2},   {Message::MemberDone, 1},
     {Message::Done, 0},
 };
 

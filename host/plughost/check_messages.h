@@ -18,6 +18,7 @@ enum class Message : char {
   FailurePoint = 'P',         // that call made the host call failed for it
   WindowsFailurePoint = 'W',  // that call made the Windows call failed for it
   NotWatched = 'U',           // name: a Windows function the plug-in uses, not watched
+  Slowest = 'S',              // seconds, what: the member's slowest call
   MemberDone = 'D',           // index: the member's check is done
   Done = 'E',                 // the worker is done
 };

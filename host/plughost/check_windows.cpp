@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -171,6 +172,7 @@ Row g_rows[] = {
     ROW(GDI32, DeleteDC, Dc, Releases, 0, false, 0, 0, 1, Stdcall, None),
     ROW(GDI32, SelectObject, None, Nothing, kResult, true, 0, ERROR_INVALID_HANDLE, 2, Stdcall, None),
     ROW(GDI32, GetObjectA, None, Nothing, kResult, true, 0, ERROR_INVALID_HANDLE, 3, Stdcall, None),
+    ROW(GDI32, GetObjectW, None, Nothing, kResult, true, 0, ERROR_INVALID_HANDLE, 3, Stdcall, None),
     ROW(GDI32, GetStockObject, None, Nothing, kResult, true, 0, ERROR_INVALID_PARAMETER, 1, Stdcall, None),
     ROW(GDI32, BitBlt, None, Nothing, kResult, true, 0, ERROR_INVALID_HANDLE, 9, Stdcall, None),
     ROW(USER32, GetDC, Dc, Acquires, kResult, true, 0, ERROR_INVALID_WINDOW_HANDLE, 1, Stdcall, None),
@@ -241,7 +243,7 @@ Row g_rows[] = {
     ROW(KERNEL32, MultiByteToWideChar, None, Nothing, kResult, true, 0, ERROR_INSUFFICIENT_BUFFER, 6, Stdcall, None),
     ROW(KERNEL32, WideCharToMultiByte, None, Nothing, kResult, true, 0, ERROR_INSUFFICIENT_BUFFER, 8, Stdcall, None),
     // Counted only: they acquire nothing and cannot fail.
-    PLAIN(KERNEL32, GetSystemInfo), PLAIN(KERNEL32, GlobalMemoryStatus), PLAIN(KERNEL32, GetCurrentProcess),
+    PLAIN(KERNEL32, GetSystemInfo), PLAIN(KERNEL32, GlobalMemoryStatus), PLAIN(KERNEL32, GetCurrentProcess), PLAIN(KERNEL32, TerminateProcess),
     PLAIN(KERNEL32, GetCurrentThreadId), PLAIN(KERNEL32, GetCurrentProcessId), PLAIN(KERNEL32, GetLastError),
     PLAIN(KERNEL32, SetLastError), PLAIN(KERNEL32, Sleep), PLAIN(KERNEL32, GetTickCount),
     PLAIN(KERNEL32, QueryPerformanceCounter), PLAIN(KERNEL32, QueryPerformanceFrequency),
@@ -313,7 +315,7 @@ struct Watch {
   std::multimap<std::pair<int, uint64_t>, Held> held;  // (kind, handle)
   std::vector<Thread> threads;
   std::map<uint64_t, std::pair<TIMERPROC, const std::string*>> timerProcs;  // (window, id)
-  std::map<std::string, int> fallible;  // since the call began
+  std::vector<std::string> fallible;  // since the call began
   std::map<std::string, std::vector<int>> faults;
   unsigned long serial = 0;
   const std::string* member = nullptr;  // the member of the call under way or last made
@@ -430,7 +432,7 @@ uintptr_t Dispatch(int index, uintptr_t* a, void* caller) {
   void* real = g_watch->real[index];
   {
     Locked locked;
-    if (r.fallible) ++g_watch->fallible[r.name];
+    if (r.fallible) g_watch->fallible.push_back(r.name);
     if (r.fallible && Failing(r)) {
       if (r.lastError != kNoLastError) SetLastError(r.lastError);
       else if (r.convention == Convention::Cdecl) errno = ENOMEM;
@@ -706,7 +708,7 @@ std::vector<std::string> EndWindowsCall() {
   return left;
 }
 
-std::map<std::string, int> FallibleWindowsCalls() {
+std::vector<std::string> FallibleWindowsCalls() {
   if (g_watch == nullptr) return {};
   Locked locked;
   return g_watch->fallible;

@@ -11,7 +11,6 @@
 // a thread or timer the plug-in started, after the member that started it has
 // returned, are kept for the check to report under that member's name.
 #pragma once
-#include <map>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,9 @@ void BeginWindowsCall(const std::string& member);
 // object (CreateDIBSection)", "left 1 thread running (CreateThread)", ...
 std::vector<std::string> EndWindowsCall();
 
-// The calls of each watched function that can fail, made since the last
-// BeginWindowsCall.
-std::map<std::string, int> FallibleWindowsCalls();
+// The watched functions that can fail, one a call made since the last
+// BeginWindowsCall, in the order called (on any thread).
+std::vector<std::string> FallibleWindowsCalls();
 
 // The nth call (1 = the next) of the function from now on fails, without
 // being made: it answers the row's failure value and last-error code.

@@ -1,6 +1,7 @@
 // plughost check's worker: the passes themselves, in one watched host,
 // reported message by message (check_messages.h) on standard output as they
 // go.
+#include <cstdio>
 #include <set>
 
 #include "host/plughost/check.h"
@@ -41,7 +42,7 @@ const char* PassName(Pass pass) {
   return "";
 }
 
-int RunCheckWorker(const PluginArgs& args, size_t first) {
+int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first) {
   // Its Windows calls are watched from REALPluginMain on. A DLL that cannot
   // be loaded is left for the host's Load to report.
   std::string why;
@@ -67,9 +68,12 @@ int RunCheckWorker(const PluginArgs& args, size_t first) {
   for (size_t k = first; k < members.size(); ++k) {
     Send(Message::MemberBegins, {std::to_string(k), members[k].Where()});
     std::vector<Finding> found;
-    CheckMember(*host, members[k], notice, &found);
+    MemberTimes times = CheckMember(*host, members[k], options, notice, &found);
     Report(found);
     SendUnwatched(&unwatched);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", times.seconds);
+    Send(Message::Slowest, {seconds, times.call});
     Send(Message::MemberDone, {std::to_string(k)});
   }
   Send(Message::Done);

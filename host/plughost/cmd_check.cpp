@@ -36,6 +36,14 @@ Pass PassNamed(const std::string& name) {
   return Pass::Records;
 }
 
+// An exception code in hex, as Windows writes them; a small status as it is.
+std::string ExitStatusText(DWORD status) {
+  if (status < 0x10000) return std::to_string(status);
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(status));
+  return text;
+}
+
 struct Totals {
   int records = 0;
   size_t members = 0;
@@ -44,14 +52,22 @@ struct Totals {
   int windowsFailurePoints = 0;
   std::set<std::string> notWatched;  // Windows functions used and not watched
   std::vector<Finding> findings;
+  struct Slowest {
+    std::string where, call;
+    double seconds;
+  };
+  std::vector<Slowest> slowest;  // each member's slowest call, in order
 };
 
 // What one worker said before it ended.
 struct WorkerRun {
-  bool finished = false;  // its last line was E
+  bool finished = false;  // it said it was done, and then exited 0
+  bool saidDone = false;  // it said it was done
   bool recordsDone = false;
   long member = -1;       // the member under way when it ended, -1 for none
   std::string where;      // that member's name
+  long lastDone = -1;     // the last member whose check was done, -1 for none
+  std::string lastWhere;  // that member's name
   Pass pass = Pass::Calls;
   std::string call;       // the call under way
   std::vector<std::string> other;  // lines of its own: the watch's, a load failure's
@@ -60,24 +76,43 @@ struct WorkerRun {
 
 class Supervisor {
  public:
-  Supervisor(const HostSetup& setup, const std::string& plugin) : setup_(setup), plugin_(plugin) {}
+  Supervisor(const HostSetup& setup, const CheckOptions& options, const std::string& plugin)
+      : setup_(setup), options_(options), plugin_(plugin) {}
 
   Totals Run() {
     size_t first = 0;
     for (;;) {
       WorkerRun w = Worker(first);
       if (w.finished) break;
+      if (w.member < 0 && !w.recordsDone) {
+        // Ended while loading: a load, usage or memory failure is the
+        // command's own; anything else the plug-in did in REALPluginMain.
+        if (w.exitCode == kExitUsage || w.exitCode == kExitLoad || w.exitCode == kExitResources) {
+          for (const std::string& line : w.other) std::cerr << line << "\n";
+          if (w.other.empty())
+            std::cerr << "plughost: the check of " << plugin_ << " ended with exit status "
+                      << w.exitCode << "\n";
+          throw Failure{static_cast<int>(w.exitCode)};
+        }
+        totals_.findings.push_back(Finding{Pass::Records, "REALPluginMain", WatchText(w)});
+        break;
+      }
       if (w.member < 0) {
-        // Ended before any member: the load itself went wrong.
-        if (w.exitCode == kExitPlugin && !w.recordsDone) {
+        // Ended between members, or after the last one (while the plug-in
+        // was unloaded, or of damage done before): what was found stands,
+        // and the death is one finding more, on the member last done.
+        if (w.lastDone < 0) {
           totals_.findings.push_back(Finding{Pass::Records, "REALPluginMain", WatchText(w)});
           break;
         }
-        for (const std::string& line : w.other) std::cerr << line << "\n";
-        if (w.other.empty())
-          std::cerr << "plughost: the check of " << plugin_ << " ended with exit status "
-                    << w.exitCode << "\n";
-        throw Failure{w.exitCode == 0 ? kExitPlugin : static_cast<int>(w.exitCode)};
+        totals_.findings.push_back(
+            Finding{Pass::Calls, w.lastWhere,
+                    (w.saidDone ? "after the last member, while the plug-in was unloaded, "
+                                : "after its check, ") +
+                        WatchText(w)});
+        first = static_cast<size_t>(w.lastDone) + 1;
+        if (first >= totals_.members) break;
+        continue;
       }
       totals_.findings.push_back(Finding{w.pass, w.where, w.call + ": " + WatchText(w)});
       // The same call went through with nothing failed: its failed host call was made.
@@ -102,7 +137,7 @@ class Supervisor {
           return text.substr(blank + 1);
       return text;
     }
-    return "the check's worker ended with exit status " + std::to_string(w.exitCode);
+    return "the check's worker ended with exit status " + ExitStatusText(w.exitCode);
   }
 
   std::wstring CommandLine(size_t first) const {
@@ -113,7 +148,7 @@ class Supervisor {
     for (const std::string& e : setup_.without) args.insert(args.end(), {"--without", e});
     for (const std::string& p : setup_.preload) args.insert(args.end(), {"--preload", p});
     if (setup_.debugMode) args.push_back("--debug-mode");
-    args.insert(args.end(), {"--worker", std::to_string(first)});
+    args.insert(args.end(), {"--slow", NumberText(options_.slow), "--worker", std::to_string(first)});
     std::wstring line = ref::CommandLineArgument(std::wstring(self, n));
     for (const std::string& a : args) line += L" " + ref::CommandLineArgument(ref::WideFromUtf8(a));
     return line;
@@ -214,12 +249,18 @@ class Supervisor {
       case Message::FailurePoint: ++totals_.failurePoints; break;
       case Message::WindowsFailurePoint: ++totals_.windowsFailurePoints; break;
       case Message::NotWatched: totals_.notWatched.insert(f[0]); break;
-      case Message::MemberDone: w->member = -1; break;
-      case Message::Done: w->finished = true; break;
+      case Message::Slowest: totals_.slowest.push_back({w->where, f[1], std::stod(f[0])}); break;
+      case Message::MemberDone:
+        w->lastDone = w->member;
+        w->lastWhere = w->where;
+        w->member = -1;
+        break;
+      case Message::Done: w->finished = w->saidDone = true; break;
     }
   }
 
   const HostSetup& setup_;
+  const CheckOptions& options_;
   std::string plugin_;
   Totals totals_;
 };
@@ -237,6 +278,9 @@ void PrintTotals(const Totals& t, const std::string& plugin, bool json) {
     doc["findings"] = Json::array();
     for (const Finding& f : t.findings)
       doc["findings"].push_back(Json{{"where", f.where}, {"pass", PassName(f.pass)}, {"finding", f.finding}});
+    doc["slowest"] = Json::array();
+    for (const Totals::Slowest& s : t.slowest)
+      doc["slowest"].push_back(Json{{"where", s.where}, {"call", s.call}, {"seconds", Number(s.seconds)}});
     Print(doc);
     return;
   }
@@ -261,18 +305,21 @@ void AddCheckCommand(CLI::App& app) {
   auto args = std::make_shared<PluginArgs>();
   auto json = std::make_shared<bool>(false);
   auto worker = std::make_shared<long>(-1);
+  auto options = std::make_shared<CheckOptions>();
   CLI::App* command = AddPluginCommand(
       app, "check", "checks a plug-in's records, calls and failure points; exit 3 with findings",
       args.get());
   command->get_option("plugin")->check(CheckNotEmpty("a DLL"));
   command->add_flag("--json", *json, "one JSON document instead of lines");
+  AddNumberOption(command, "--slow", &options->slow,
+                  "a call that takes longer than this many seconds is a finding (default 5)", true);
   // The command starts itself with this to do the work (see check.h).
   command->add_option("--worker", *worker, "")->group("");
-  command->callback([args, json, worker] {
+  command->callback([args, json, worker, options] {
     const std::string& plugin = args->plugin;
-    if (*worker >= 0) throw Failure{RunCheckWorker(*args, static_cast<size_t>(*worker))};
+    if (*worker >= 0) throw Failure{RunCheckWorker(*args, *options, static_cast<size_t>(*worker))};
     Step step("check " + plugin);
-    Totals totals = Supervisor(args->setup, plugin).Run();
+    Totals totals = Supervisor(args->setup, *options, plugin).Run();
     PrintTotals(totals, ref::FileName(plugin), *json);
     if (!totals.findings.empty()) throw Failure{kExitPlugin};
   });

@@ -21,12 +21,6 @@ published=" gyre/thread_count.h "
 cd "$root" || exit 2
 found=0
 
-# The plug-in a path lies in ("" for none).
-plugin_of() {
-  local top=${1%%/*}
-  [[ $plugins == *" $top "* ]] && echo "$top"
-}
-
 # a/b/../c -> a/c, ./a -> a
 normal() {
   local path=$1 part out=()
@@ -47,21 +41,25 @@ wall() {
 }
 
 while IFS= read -r file; do
-  dir=$(dirname "$file")
+  dir=${file%/*}
+  [ "$dir" = "$file" ] && dir=.
   lineno=0
   while IFS= read -r line; do
     lineno=$((lineno + 1))
     [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"\<]([^\"\>]+)[\"\>] ]] || continue
     name=${BASH_REMATCH[1]}
     if [ -f "$dir/$name" ]; then
-      target=$(normal "$dir/$name")
+      target=$dir/$name
     elif [ -f "$name" ]; then
-      target=$(normal "$name")
+      target=$name
     else
       continue
     fi
-    from_plugin=$(plugin_of "$file")
-    to_plugin=$(plugin_of "$target")
+    case /$target/ in */./* | */../*) target=$(normal "$target") ;; esac
+    from_plugin=${file%%/*}
+    [[ $plugins == *" $from_plugin "* ]] || from_plugin=
+    to_plugin=${target%%/*}
+    [[ $plugins == *" $to_plugin "* ]] || to_plugin=
     case $file in
       host/*/*) ;;
       host/*)
@@ -70,7 +68,7 @@ while IFS= read -r file; do
             wall "$file" $lineno "$target" "the host library includes a wing" ;;
         esac ;;
     esac
-    if [ "$target" = host/host_impl.h ] && [[ $file == host/*/* ]]; then
+    if [ "$target" = host/host_impl.h ] && [[ $file != host/* || $file == host/*/* ]]; then
       wall "$file" $lineno "$target" "only the host library's own files include its inside"
     fi
     shipped=

@@ -33,12 +33,14 @@ put gyre/rotate.cpp '#include "rotate.h"' '#include "frame/plugin.h"' '#include 
 put gyre/tests/rotate_test.cpp '#include "gyre/rotate.h"' '#include "host/host.h"'
 put census/cpu.h '#include "gyre/thread_count.h"'
 put census/tests/cpu_test.cpp '#include "gyre/thread_count.h"' '#include <gyre/rotate.h>'
+put tests/support/host_peek.h '#include "host/host_impl.h"'
 
 want='census/tests/cpu_test.cpp:2: includes gyre/rotate.h: a file of gyre is included from outside its folder
 frame/plugin.cpp:2: includes host/host.h: plug-in code includes the host'"'"'s files
 gyre/rotate.cpp:3: includes census/cpu.h: a file of census is included from outside its folder
 host/calls.cpp:2: includes host/pages/page.h: the host library includes a wing
-host/pages/page.cpp:2: includes host/host_impl.h: only the host library'"'"'s own files include its inside'
+host/pages/page.cpp:2: includes host/host_impl.h: only the host library'"'"'s own files include its inside
+tests/support/host_peek.h:1: includes host/host_impl.h: only the host library'"'"'s own files include its inside'
 got=$(bash "$walls" "$scratch" gyre census)
 status=$?
 if [ "$status" = 0 ] || [ "$got" != "$want" ]; then

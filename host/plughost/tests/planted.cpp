@@ -8,6 +8,8 @@
 #include "frame/bindings.h"
 #include "frame/plugin.h"
 
+#include <windows.h>
+
 namespace {
 
 volatile bool g_forever = true;  // read at run time: the loop never ends
@@ -152,6 +154,62 @@ ClassDefinition* KeeperClass();
 
 // A Windows function the check has no row for.
 [[maybe_unused]] int32_t ClickTime() { return GetDoubleClickTime() > 0; }
+// A host object that is no folder item.
+[[maybe_unused]] HostObject PictureAsFolderItem() { return host::newPicture(2, 2, 32); }
+
+// A 24-bit picture is first copied to 32 bits, without a nil check: the
+// path only a 24-bit receiver takes.
+[[maybe_unused]] int32_t DepthOnlyOn24(HostPicture self) {
+  PictureDescription d{};
+  if (!host::REALLockPictureDescription(self, &d, 7)) return 0;
+  BITMAP bitmap{};
+  int32_t bits = GetObjectW(d.handle, sizeof bitmap, &bitmap) ? bitmap.bmBitsPixel : 0;
+  host::unlockPictureDescription(self);
+  if (bits == 24) {
+    HostPicture copy = host::newPicture(d.width, d.height, 32);
+    bits = *reinterpret_cast<volatile int32_t*>(copy) != 0 ? 32 : 24;
+    host::REALUnlockObject(copy);
+  }
+  return bits;
+}
+
+// Guards the divisor but not the one quotient that overflows.
+[[maybe_unused]] int32_t Quotient(int32_t a, int32_t b) {
+  if (b == 0) return 0;
+  volatile int32_t divisor = b;
+  return a / divisor;
+}
+
+// Reads every pixel's whole row for each pixel: fine on 4 x 3, slow on a
+// large picture.
+[[maybe_unused]] int32_t QuadraticSum(HostPicture self) {
+  PictureDescription d{};
+  if (!host::REALLockPictureDescription(self, &d, 7)) return 0;
+  BITMAP bitmap{};
+  uint32_t sum = 0;
+  if (GetObjectW(d.handle, sizeof bitmap, &bitmap) && bitmap.bmBits != nullptr &&
+      bitmap.bmBitsPixel == 32) {
+    const volatile uint32_t* pixels = static_cast<const uint32_t*>(bitmap.bmBits);
+    for (int32_t y = 0; y < bitmap.bmHeight; ++y)
+      for (int32_t x = 0; x < bitmap.bmWidth; ++x)
+        for (int32_t i = 0; i < bitmap.bmWidth; ++i) sum += pixels[y * bitmap.bmWidth + i];
+  }
+  host::unlockPictureDescription(self);
+  return static_cast<int32_t>(sum);
+}
+
+// Returns through a return address it overwrote, as a stack buffer overrun
+// does: into a page of its own that loops for ever.
+[[maybe_unused]] __attribute__((noinline)) int32_t OverwriteReturn() {
+  auto* spin = static_cast<unsigned char*>(
+      VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+  if (spin == nullptr) return 0;
+  spin[0] = 0xEB;  // jmp to itself
+  spin[1] = 0xFE;
+  void* volatile* frame = static_cast<void* volatile*>(__builtin_frame_address(0));
+  frame[1] = spin;  // the return address, above the saved frame pointer
+  return 0;
+}
 
 [[maybe_unused]] int32_t Spin() {
   while (g_forever) {
@@ -161,8 +219,8 @@ ClassDefinition* KeeperClass();
 
 MethodDefinition globals[] = {
     METHOD("TwiceXKZ(x as integer) as integer", Twice),
-#if defined(PLANT_LEAKED_STRING)
-    METHOD("LeakXKZ as integer", LeakString),
+#if defined(PLANT_LEAKED_STRING) || defined(PLANT_DIES_AFTER_LAST)
+    METHOD("LeakXKZ as integer", LeakString),  // dies_after_last: a finding it must keep
 #elif defined(PLANT_DOUBLE_RELEASE)
     METHOD("ReleaseTwiceXKZ as integer", ReleaseTwice),
 #elif defined(PLANT_UNKNOWN_TYPE)
@@ -185,6 +243,12 @@ MethodDefinition globals[] = {
     METHOD("ThrowXKZ(x as integer) as integer", Throw),
 #elif defined(PLANT_UNWATCHED)
     METHOD("ClickTimeXKZ as integer", ClickTime),
+#elif defined(PLANT_WRONG_RESULT_TYPE)
+    METHOD("NotAFolderItemXKZ as folderitem", PictureAsFolderItem),
+#elif defined(PLANT_PAIR_OF_EDGES)
+    METHOD("QuotientXKZ(a as integer, b as integer) as integer", Quotient),
+#elif defined(PLANT_STACK_OVERWRITTEN)
+    METHOD("OverwriteXKZ as integer", OverwriteReturn),
 #endif
     METHOD("TwiceAgainXKZ(x as integer) as integer", Twice),
 };
@@ -195,6 +259,10 @@ MethodDefinition pictureMethods[] = {
     METHOD("CopyKeepingLockXKZ as picture", KeepLockOnFailure),
 #elif defined(PLANT_CRASH_ON_NIL_PICTURE)
     METHOD("TrustXKZ as integer", TrustNewPicture),
+#elif defined(PLANT_NIL_ON_24_BIT)
+    METHOD("DepthXKZ as integer", DepthOnlyOn24),
+#elif defined(PLANT_SLOW)
+    METHOD("SumXKZ as integer", QuadraticSum),
 #endif
 };
 ClassDefinition pictureExtension{.name = "Picture", METHOD_LIST(pictureMethods)};
@@ -215,6 +283,80 @@ ClassDefinition* KeeperClass() { return &keeperClass; }
 ClassDefinition* KeeperClass() { return nullptr; }
 #endif
 
+#if defined(PLANT_NIL_IN_CONSTRUCTOR) || defined(PLANT_KEPT_OBJECT) || \
+    defined(PLANT_FORGOTTEN_FIELD) || defined(PLANT_ONE_AFTER_ANOTHER)
+// A class of the plug-in's own, each build with one fault in its life.
+struct ThingData {
+  HostObject kept;     // an object the receiver holds a reference to
+  HostString text;     // the string Load made
+  HostString name;     // the Name field
+  int32_t width;       // the width of a picture made by the constructor
+};
+ClassDefinition thingClass;  // filled in below; members find their data through it
+
+ThingData* DataOf(HostObject self) { return InstanceData<ThingData>(thingClass, self); }
+
+void ThingConstructor(HostObject self) {
+#if defined(PLANT_NIL_IN_CONSTRUCTOR)
+  // Measures a scratch picture and trusts it to be there.
+  HostPicture scratch = host::newPicture(8, 8, 32);
+  DataOf(self)->width = *reinterpret_cast<volatile int32_t*>(scratch) != 0 ? 8 : 0;
+  host::REALUnlockObject(scratch);
+#else
+  (void)self;
+#endif
+}
+
+void ThingDestructor(HostObject self) {
+  ThingData* data = DataOf(self);
+#if !defined(PLANT_KEPT_OBJECT)
+  if (data->kept != nullptr) host::REALUnlockObject(data->kept);
+#endif
+  if (data->text != nullptr) host::REALUnlockString(data->text);
+#if !defined(PLANT_FORGOTTEN_FIELD)
+  if (data->name != nullptr) host::REALUnlockString(data->name);
+#endif
+  data->kept = nullptr;
+  data->text = nullptr;
+  data->name = nullptr;
+}
+
+// Keeps another thing, giving back the one kept before.
+void Keep(HostObject self, HostObject other) {
+  ThingData* data = DataOf(self);
+  if (other != nullptr) host::REALLockObject(other);
+  if (data->kept != nullptr) host::REALUnlockObject(data->kept);
+  data->kept = other;
+}
+
+void Load(HostObject self) {
+  ThingData* data = DataOf(self);
+  if (data->text != nullptr) host::REALUnlockString(data->text);
+  data->text = host::REALBuildString("loaded", 6);
+}
+
+// Gives back the text it loaded.
+void Clear(HostObject self) {
+  ThingData* data = DataOf(self);
+  if (data->text != nullptr) host::REALUnlockString(data->text);
+#if !defined(PLANT_ONE_AFTER_ANOTHER)
+  data->text = nullptr;  // the planted build forgets this: the destructor gives it back again
+#endif
+}
+
+int32_t WidthOf(HostObject self) { return DataOf(self)->width; }
+
+MethodDefinition thingMethods[] = {
+    METHOD("Keep(other as PlantedThingXKZ)", Keep),
+    METHOD("Load", Load),
+    METHOD("Clear", Clear),
+    METHOD("Width as integer", WidthOf),
+};
+PropertyDefinition thingProperties[] = {
+    FIELD("Name", "string", ThingData, name),
+};
+#endif
+
 #if defined(PLANT_BAD_DECLARATION)
 MethodDefinition badMethods[] = {
     METHOD("Broken(x integer) as integer", Twice),
@@ -224,7 +366,24 @@ ClassDefinition badClass{.name = "BrokenXKZ", METHOD_LIST(badMethods), .flags = 
 
 }  // namespace
 
+#if defined(PLANT_DIES_AFTER_LAST)
+// Ends the process while the DLL is unloaded, once every member has been
+// called, the way Windows ends one whose heap a plug-in damaged.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) TerminateProcess(GetCurrentProcess(), 0xC0000374);
+  return TRUE;
+}
+#endif
+
 void PluginEntry() {
+#if defined(PLANT_NIL_IN_CONSTRUCTOR) || defined(PLANT_KEPT_OBJECT) || \
+    defined(PLANT_FORGOTTEN_FIELD) || defined(PLANT_ONE_AFTER_ANOTHER)
+  thingClass = ClassDefinition{.name = "PlantedThingXKZ", .dataSize = sizeof(ThingData),
+                               .constructor = ROUTINE(ThingConstructor),
+                               .destructor = ROUTINE(ThingDestructor), PROPERTY_LIST(thingProperties),
+                               METHOD_LIST(thingMethods), .flags = 4};
+  RegisterClassForHost(&thingClass);
+#endif
   PluginRegisterClassExtension(&pictureExtension);
 #if defined(PLANT_BAD_DECLARATION)
   RegisterClassForHost(&badClass);
