@@ -96,6 +96,13 @@ planted queue_timer_calls_host 3 "QueueTickXKZ as integer: called with neutral a
 planted exception_leaves 3 "ThrowXKZ\\(x as integer\\) as integer: called with neutral arguments: faulted in \"ThrowXKZ\\(x as integer\\) as integer\": abort called at planted_exception_leaves.dll\\+0x[0-9a-f]+ \\(an exception left plug-in code, or its run time gave up\\)"
 # A thread kept as the object's state, ended by its destructor, is sound.
 planted kept_thread 0 ""
+# One of each kind of resource taken and given back is sound; each build that
+# forgets one is found with it.
+planted released_all 0 ""
+planted leaked_block 3 "TakeAndGiveBackXKZ as integer: called with neutral arguments: left 1 memory block \\(malloc\\)"
+planted leaked_dc 3 "TakeAndGiveBackXKZ as integer: called with neutral arguments: left 1 device context \\(CreateCompatibleDC\\)"
+planted leaked_window 3 "TakeAndGiveBackXKZ as integer: called with neutral arguments: left 1 window \\(CreateWindowExA\\)"
+planted leaked_event 3 "TakeAndGiveBackXKZ as integer: called with neutral arguments: left 1 kernel handle \\(CreateEventA\\)"
 
 wait
 cat ./*.log

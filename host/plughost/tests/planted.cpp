@@ -3,6 +3,7 @@
 // nothing else.
 #include <windows.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "frame/bindings.h"
@@ -152,6 +153,69 @@ ClassDefinition* KeeperClass();
   return x;
 }
 
+// Takes one of each kind of Windows resource and gives each back, on every
+// path; the LEAKED_ builds each forget one.
+void CALLBACK Quiet(HWND, UINT, UINT_PTR, DWORD) {}
+void CALLBACK QuietQueued(void*, BOOLEAN) {}
+
+[[maybe_unused]] int32_t TakeAndGiveBack() {
+  int32_t taken = 0;
+  if (void* block = std::calloc(4, 4)) {
+    void* grown = std::realloc(block, 64);
+    std::free(grown != nullptr ? grown : block);
+    ++taken;
+  }
+#if defined(PLANT_LEAKED_BLOCK)
+  if (std::malloc(8) != nullptr) ++taken;
+#endif
+  if (HGLOBAL global = GlobalAlloc(GMEM_FIXED, 16)) {
+    GlobalFree(global);
+    ++taken;
+  }
+  if (HDC screen = GetDC(nullptr)) {
+    if (HDC memory = CreateCompatibleDC(screen)) {
+      if (HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, 2)) {
+        HGDIOBJ was = SelectObject(memory, bitmap);
+        if (was != nullptr) SelectObject(memory, was);
+        DeleteObject(bitmap);
+        ++taken;
+      }
+#if !defined(PLANT_LEAKED_DC)
+      DeleteDC(memory);
+#endif
+    }
+    ReleaseDC(nullptr, screen);
+  }
+  if (HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) {
+#if !defined(PLANT_LEAKED_WINDOW)
+    DestroyWindow(window);
+#else
+    static_cast<void>(window);
+#endif
+    ++taken;
+  }
+  if (HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    if (SetEvent(event)) ++taken;
+#if !defined(PLANT_LEAKED_EVENT)
+    CloseHandle(event);
+#endif
+  }
+  if (HMODULE library = LoadLibraryA("USER32.DLL")) {
+    FreeLibrary(library);
+    ++taken;
+  }
+  if (UINT_PTR timer = SetTimer(nullptr, 0, 60000, Quiet)) {
+    KillTimer(nullptr, timer);
+    ++taken;
+  }
+  HANDLE queued = nullptr;
+  if (CreateTimerQueueTimer(&queued, nullptr, QuietQueued, nullptr, 60000, 0, 0)) {
+    DeleteTimerQueueTimer(nullptr, queued, INVALID_HANDLE_VALUE);
+    ++taken;
+  }
+  return taken;
+}
+
 // A Windows function the check has no row for.
 [[maybe_unused]] int32_t ClickTime() { return GetDoubleClickTime() > 0; }
 // A host object that is no folder item.
@@ -241,6 +305,9 @@ MethodDefinition globals[] = {
     METHOD("QueueTickXKZ as integer", StartQueueTicking),
 #elif defined(PLANT_EXCEPTION_LEAVES)
     METHOD("ThrowXKZ(x as integer) as integer", Throw),
+#elif defined(PLANT_RELEASED_ALL) || defined(PLANT_LEAKED_BLOCK) || defined(PLANT_LEAKED_DC) || \
+    defined(PLANT_LEAKED_WINDOW) || defined(PLANT_LEAKED_EVENT)
+    METHOD("TakeAndGiveBackXKZ as integer", TakeAndGiveBack),
 #elif defined(PLANT_UNWATCHED)
     METHOD("ClickTimeXKZ as integer", ClickTime),
 #elif defined(PLANT_WRONG_RESULT_TYPE)
