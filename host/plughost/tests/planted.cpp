@@ -156,6 +156,7 @@ ClassDefinition* KeeperClass();
 // Takes one of each kind of Windows resource and gives each back, on every
 // path; the LEAKED_ builds each forget one.
 void CALLBACK Quiet(HWND, UINT, UINT_PTR, DWORD) {}
+[[maybe_unused]] void* volatile g_lastBlock = nullptr;
 void CALLBACK QuietQueued(void*, BOOLEAN) {}
 
 [[maybe_unused]] int32_t TakeAndGiveBack() {
@@ -166,7 +167,9 @@ void CALLBACK QuietQueued(void*, BOOLEAN) {}
     ++taken;
   }
 #if defined(PLANT_LEAKED_BLOCK)
-  if (std::malloc(8) != nullptr) ++taken;
+  // Written where the compiler cannot drop it, then forgotten at the next call.
+  g_lastBlock = std::malloc(8);
+  if (g_lastBlock != nullptr) ++taken;
 #endif
   if (HGLOBAL global = GlobalAlloc(GMEM_FIXED, 16)) {
     GlobalFree(global);
