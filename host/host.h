@@ -33,6 +33,17 @@ struct LiveCounts {
 // "2 objects, 0 strings, 1 locks", as test failures show the counts.
 std::ostream& operator<<(std::ostream& out, const LiveCounts& counts);
 
+// Called with the entry's name at every call of a host entry, on the calling
+// thread, before the host does anything else (null: none). For a checker that
+// must see which thread calls the host, and when.
+typedef void (*EntryObserver)(const char* entry);
+void ObserveEntries(EntryObserver observer);
+
+// One call of something made to fail on its nth call from now: pending holds
+// a countdown per nth asked for. Counts this call off each; true when one of
+// them reached it (and that one is done).
+bool CountDownToFault(std::vector<int>* pending);
+
 enum class PictureFormat { Bits32, Bits24, Kind5, Opaque };
 enum class WindowKind { Native, NoNativeWindow, UnreadableHandle };
 

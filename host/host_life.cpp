@@ -15,6 +15,7 @@ namespace ref {
 namespace {
 
 Host* g_current = nullptr;
+EntryObserver g_observer = nullptr;
 
 }  // namespace
 
@@ -23,7 +24,18 @@ Host::Impl* CurrentImpl() { return g_current ? g_current->impl_.get() : nullptr;
 // ---------------------------------------------------------------------------
 // Entry gate
 
+void ObserveEntries(EntryObserver observer) { g_observer = observer; }
+
+bool CountDownToFault(std::vector<int>* pending) {
+  bool fail = false;
+  for (int& left : *pending)
+    if (--left == 0) fail = true;
+  pending->erase(std::remove(pending->begin(), pending->end(), 0), pending->end());
+  return fail;
+}
+
 bool Host::Impl::Enter(EntryId entry) {
+  if (g_observer != nullptr) g_observer(EntryName(entry));
   ++callCounts[entry];
   if (inPluginMain || logEveryCall) {
     if (callLog.size() - logStart < kLoggedCallLimit) callLog.push_back(entry);
@@ -31,11 +43,7 @@ bool Host::Impl::Enter(EntryId entry) {
   }
   bool fail = withheld[entry];
   std::vector<int>& countdowns = faults[entry];
-  if (!countdowns.empty()) {
-    for (int& left : countdowns)
-      if (--left == 0) fail = true;
-    countdowns.erase(std::remove(countdowns.begin(), countdowns.end(), 0), countdowns.end());
-  }
+  if (!countdowns.empty() && CountDownToFault(&countdowns)) fail = true;
   if (fail && entry == kEntry_REALGetRBVersion) answeredVersion = 0.0;
   return !fail;
 }

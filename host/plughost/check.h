@@ -37,7 +37,7 @@ class CallNotice {
  public:
   virtual ~CallNotice() = default;
   virtual void Calling(Pass pass, const std::string& what) = 0;
-  virtual void FailurePoint() = 0;
+  virtual void FailurePoint(Pass pass) = 0;  // of the failures or the windows pass
 };
 struct CheckOptions {
   double slow = 5.0;  // --slow SECONDS: a call that takes longer is a finding

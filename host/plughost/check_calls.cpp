@@ -17,6 +17,7 @@
 
 #include "host/plughost/check.h"
 #include "host/plughost/check_guard.h"
+#include "host/plughost/check_windows.h"
 #include "host/prober.h"
 
 namespace plughost {
@@ -114,6 +115,7 @@ struct Outcome {
   // The host entries that can fail which the call made, in order (the
   // constructors' for Construct, else the member's own).
   std::vector<std::string> sequence;
+  std::vector<std::string> windowsSequence;  // the same of the Windows functions that can fail
   double seconds = 0;  // how long the member's own call took
 };
 
@@ -182,12 +184,16 @@ class MemberCheck {
     for (const Plan& plan : plans) outcomes.push_back(Call(Pass::Calls, plan, nullptr, 0));
     // The failures pass on the neutral call, then on every other call shape
     // whose host calls differ from those already swept.
-    std::set<std::vector<std::string>> swept;
-    for (size_t i = 0; i < plans.size(); ++i) {
-      if (plans[i].before != nullptr) continue;
-      if (i > 0 && (outcomes[i].sequence.empty() || swept.count(outcomes[i].sequence))) continue;
-      swept.insert(outcomes[i].sequence);
-      Sweep(plans[i], outcomes[i], i == 0 ? "" : plans[i].what + ", ");
+    // The windows pass likewise, on the Windows calls.
+    for (Pass pass : {Pass::Failures, Pass::Windows}) {
+      std::set<std::vector<std::string>> swept;
+      for (size_t i = 0; i < plans.size(); ++i) {
+        const std::vector<std::string>& calls = Calls(pass, outcomes[i]);
+        if (plans[i].before != nullptr) continue;
+        if (i > 0 && (calls.empty() || swept.count(calls))) continue;
+        swept.insert(calls);
+        Sweep(pass, plans[i], outcomes[i], i == 0 ? "" : plans[i].what + ", ");
+      }
     }
   }
 
@@ -196,7 +202,8 @@ class MemberCheck {
   void RunConstructors() {
     Plan construct{Plan::Construct, "making its receiver"};
     Outcome made = Call(Pass::Calls, construct, nullptr, 0);
-    Sweep(construct, made, construct.what + ", ");
+    Sweep(Pass::Failures, construct, made, construct.what + ", ");
+    Sweep(Pass::Windows, construct, made, construct.what + ", ");
   }
 
   double slowest() const { return slowest_; }
@@ -329,18 +336,49 @@ class MemberCheck {
       if (a.byref) host_.Release(a.value);
   }
 
+  // The calls a pass fails in turn: host entries, or Windows functions.
+  static const std::vector<std::string>& Calls(Pass pass, const Outcome& o) {
+    return pass == Pass::Windows ? o.windowsSequence : o.sequence;
+  }
+
+  // The nth call of the host entry (the failures pass) or of the Windows
+  // function (the windows pass) from now on fails.
+  void FailOn(Pass pass, const char* failEntry, int nth) {
+    if (failEntry == nullptr) return;
+    if (pass == Pass::Windows) FailWindowsCall(failEntry, nth);
+    else host_.FailOn(failEntry, nth);
+  }
+
+  // The Windows functions that can fail called since the call held `from`.
+  static std::vector<std::string> WindowsSince(size_t from) {
+    std::vector<std::string> calls = FallibleWindowsCalls();
+    calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())));
+    return calls;
+  }
+
   // One call on a fresh receiver, the nth call of failEntry failed (none when
-  // failEntry is null), and everything given back after it.
-  Outcome Call(Pass pass, const Plan& plan, const char* failEntry, int nth) {
+  // failEntry is null), and everything given back after it. Windows
+  // resources a call leaves are judged on a second call of the same kind
+  // (a repeat, given the first call's problems): what a plug-in keeps for
+  // the process it acquires once.
+  Outcome Call(Pass pass, const Plan& plan, const char* failEntry, int nth,
+               const std::vector<std::string>* firstProblems = nullptr) {
+    const bool repeat = firstProblems != nullptr;
     Outcome o;
+    if (repeat) o.problems = *firstProblems;
     notice_.Calling(pass, plan.what);
+    BeginWindowsCall(m_.Where());
     const ref::LiveCounts before = host_.Live();
     const size_t errorsBefore = host_.Errors().size();
-    if (plan.kind == Plan::Construct && failEntry) host_.FailOn(failEntry, nth);
+    if (plan.kind == Plan::Construct) FailOn(pass, failEntry, nth);
     host_.ClearCallLog();  // the log holds this call's host calls alone
     size_t logged = host_.CallLogSize();
+    size_t windowsLogged = FallibleWindowsCalls().size();
     HostObject receiver = NewReceiver(plan);
-    if (plan.kind == Plan::Construct) o.sequence = FallibleSince(logged);
+    if (plan.kind == Plan::Construct) {
+      o.sequence = FallibleSince(logged);
+      o.windowsSequence = WindowsSince(windowsLogged);
+    }
     if (plan.before != nullptr) CallBefore(*plan.before, receiver);
     GuardedCall guarded(host_, receiver,
                         m_.method && plan.kind == Plan::Method && IsPictureType(Decl()->resultName));
@@ -348,20 +386,21 @@ class MemberCheck {
     std::vector<std::pair<std::string, ref::Value>> lent;  // live objects passed as arguments
     ref::Value result;
     logged = host_.CallLogSize();
+    windowsLogged = FallibleWindowsCalls().size();
     const double started = Seconds();
     if (plan.kind == Plan::Construct) {
       // Only the receiver.
     } else if (m_.property) {
       ref::Value value = ref::Value::Nil(ref::TypeFromName(m_.property->type));
       if (plan.value) made.push_back(value = plan.value->make(host_));
-      if (failEntry) host_.FailOn(failEntry, nth);
+      FailOn(pass, failEntry, nth);
       if (plan.kind == Plan::Get) result = host_.Get(receiver, *m_.owner, *m_.property);
       else host_.Set(receiver, *m_.owner, *m_.property, value);
     } else if (plan.kind == Plan::Assign) {
       const ref::Declaration& d = *Decl();
       ref::Value value = ref::Value::Nil(d.result);
       if (plan.value) made.push_back(value = plan.value->make(host_));
-      if (failEntry) host_.FailOn(failEntry, nth);
+      FailOn(pass, failEntry, nth);
       host_.Assign(receiver, ref::OwnerName(*m_.owner), m_.method->declaration, value);
     } else {
       const ref::Declaration& d = *Decl();
@@ -377,16 +416,20 @@ class MemberCheck {
         else
           made.push_back(v);
       }
-      if (failEntry) host_.FailOn(failEntry, nth);
+      FailOn(pass, failEntry, nth);
       result = host_.CallRecord(receiver, *m_.method, m_.HasReceiver(), args);
       for (const ref::Arg& a : args)
         if (a.byref) made.push_back(a.value);
     }
     o.seconds = Seconds() - started;
     host_.ClearFaults();
+    ClearWindowsFaults();
     // Seen at the call, before anything is given back; reported first.
     const std::vector<std::string> breached = guarded.Breaches();
-    if (plan.kind != Plan::Construct) o.sequence = FallibleSince(logged);
+    if (plan.kind != Plan::Construct) {
+      o.sequence = FallibleSince(logged);
+      o.windowsSequence = WindowsSince(windowsLogged);
+    }
     if (plan.kind == Plan::Method || plan.kind == Plan::Get) {
       std::string why = Unsound(host_, ResultDeclaration(), result);
       if (!why.empty()) o.problems.push_back(why);
@@ -409,6 +452,11 @@ class MemberCheck {
     // What the destructors breached as the receiver and the values went.
     for (const std::string& b : host_.Breaches()) o.problems.push_back(b);
     host_.ClearBreaches();
+    const std::vector<std::string> left = EndWindowsCall();
+    for (const StrayHostCall& stray : TakeStrayHostCalls()) {
+      if (stray.member == m_.Where()) o.problems.push_back(stray.finding);
+      else out_->push_back(Finding{pass, stray.member, stray.finding});
+    }
     const ref::LiveCounts after = host_.Live();
     for (size_t i = errorsBefore; i < host_.Errors().size(); ++i)
       o.problems.push_back("the host noticed: " + host_.Errors()[i]);
@@ -431,6 +479,12 @@ class MemberCheck {
       }
     }
     o.problems.insert(o.problems.begin(), breached.begin(), breached.end());
+    if (!left.empty() && !repeat) {
+      host_.ClearErrors();
+      Call(pass, plan, failEntry, nth, &o.problems);
+      return o;
+    }
+    o.problems.insert(o.problems.end(), left.begin(), left.end());
     Report(pass, plan.what, o.problems);
     host_.ClearErrors();
     return o;
@@ -445,14 +499,14 @@ class MemberCheck {
     if (!text.empty()) out_->push_back(Finding{pass, m_.Where(), call + ": " + text});
   }
 
-  // Every call of a fallible entry the call shape makes fails in turn: the
-  // entries it called with nothing failed, and those it calls only on a
-  // failed path once that path is taken.
-  void Sweep(const Plan& shape, const Outcome& first, const std::string& prefix) {
+  // Every call of a fallible entry (failures) or Windows function (windows)
+  // the call shape makes fails in turn: the ones it called with nothing
+  // failed, and those it calls only on a failed path once that path is taken.
+  void Sweep(Pass pass, const Plan& shape, const Outcome& first, const std::string& prefix) {
     std::vector<std::string> entries;
     std::set<std::string> seen;
     auto add = [&](const Outcome& o) {
-      for (const std::string& e : o.sequence)
+      for (const std::string& e : Calls(pass, o))
         if (seen.insert(e).second) entries.push_back(e);
     };
     add(first);
@@ -460,9 +514,10 @@ class MemberCheck {
       for (int n = 1; n <= kMostFailurePoints; ++n) {
         Plan plan = shape;
         plan.what = prefix + "when call " + std::to_string(n) + " of " + entries[i] + " fails";
-        Outcome o = Call(Pass::Failures, plan, entries[i].c_str(), n);
-        if (std::count(o.sequence.begin(), o.sequence.end(), entries[i]) < n) break;  // no nth call: done
-        notice_.FailurePoint();
+        Outcome o = Call(pass, plan, entries[i].c_str(), n);
+        const std::vector<std::string>& calls = Calls(pass, o);
+        if (std::count(calls.begin(), calls.end(), entries[i]) < n) break;  // no nth call: done
+        notice_.FailurePoint(pass);
         add(o);
       }
     }

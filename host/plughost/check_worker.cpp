@@ -2,9 +2,11 @@
 // reported message by message (check_messages.h) on standard output as they
 // go.
 #include <cstdio>
+#include <set>
 
 #include "host/plughost/check.h"
 #include "host/plughost/check_messages.h"
+#include "host/plughost/check_windows.h"
 
 namespace plughost {
 namespace {
@@ -16,8 +18,17 @@ void Report(const std::vector<Finding>& found) {
 class Notice : public CallNotice {
  public:
   void Calling(Pass pass, const std::string& what) override { Send(Message::Calling, {PassName(pass), what}); }
-  void FailurePoint() override { Send(Message::FailurePoint); }
+  void FailurePoint(Pass pass) override {
+    Send(pass == Pass::Windows ? Message::WindowsFailurePoint : Message::FailurePoint);
+  }
 };
+
+// The Windows functions without a row found since the last time, each once:
+// sent as they come, so that a worker that ends early has told them.
+void SendUnwatched(std::set<std::string>* sent) {
+  for (const std::string& name : UnwatchedWindowsFunctions())
+    if (sent->insert(name).second) Send(Message::NotWatched, {name});
+}
 
 }  // namespace
 
@@ -33,6 +44,10 @@ const char* PassName(Pass pass) {
 
 int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t first,
                    bool constructorsDone) {
+  // Its Windows calls are watched from REALPluginMain on. A DLL that cannot
+  // be loaded is left for the host's Load to report.
+  std::string why;
+  WatchWindowsCalls(args.plugin, &why);
   // A refused record is a finding; a DLL that cannot be loaded at all is not.
   PluginArgs guarded = args;
   guarded.setup.guarded = true;
@@ -53,6 +68,8 @@ int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t f
   host->ClearBreaches();
   std::vector<ref::Member> members = ref::CallableMembersOf(host->Registrations(), load);
   Send(Message::Members, {std::to_string(members.size())});
+  std::set<std::string> unwatched;
+  SendUnwatched(&unwatched);
   Notice notice;
   for (size_t k = first; k < members.size(); ++k) {
     std::vector<Finding> found;
@@ -65,6 +82,7 @@ int RunCheckWorker(const PluginArgs& args, const CheckOptions& options, size_t f
     Send(Message::MemberBegins, {std::to_string(k), members[k].Where()});
     MemberTimes times = CheckMember(*host, members[k], options, notice, &found);
     Report(found);
+    SendUnwatched(&unwatched);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", times.seconds);
     Send(Message::Slowest, {seconds, times.call});

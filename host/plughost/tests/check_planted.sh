@@ -107,10 +107,38 @@ planted argument_row_past_end 3 "ClearXKZ\\(p as picture\\) as integer: with p =
 planted changed_receiver 3 "Picture.MirroredXKZ as picture: called with neutral arguments: changed the receiver's pixels"
 planted past_instance_data 3 "CounterXKZ.Bump: called with neutral arguments: wrote past its instance data in \"Bump\" $at"
 planted ignored_offset 3 "CounterXKZ.Bump: called with neutral arguments: wrote before its instance data"
+# Windows resources, failed Windows calls, threads and timers.
+planted leaked_bitmap 3 "BitmapXKZ as integer: called with neutral arguments: left 1 GDI object \\(CreateDIBSection\\)"
+planted unchecked_globalalloc 3 "BlockXKZ as integer: when call 1 of GlobalAlloc fails: faulted in \"BlockXKZ as integer\": exception 0xc0000005 \\(access violation writing 0x00000000\\) at planted_unchecked_globalalloc.dll\\+0x[0-9a-f]+" \
+  "[0-9]+ records, [0-9]+ members, [0-9]+ calls, [0-9]+ failure points, 1 Windows failure points, 1 findings"
+planted thread_calls_host 3 "AskLaterXKZ as integer: called with neutral arguments: called the host's REALInDebugMode from another thread"
+planted thread_left_running 3 "WaiterXKZ as integer: called with neutral arguments: left 1 thread running \\(CreateThread\\)"
+planted timer_calls_host 3 "TickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode after the member returned; left 1 timer armed \\(SetTimer\\)"
+planted queue_timer_calls_host 3 "QueueTickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode from another thread; left 1 timer armed \\(CreateTimerQueueTimer\\)"
+planted exception_leaves 3 "ThrowXKZ\\(x as integer\\) as integer: called with neutral arguments: faulted in \"ThrowXKZ\\(x as integer\\) as integer\": abort called at planted_exception_leaves.dll\\+0x[0-9a-f]+ \\(an exception left plug-in code, or its run time gave up\\)"
+# A thread kept as the object's state, ended by its destructor, is sound.
+planted kept_thread 0 ""
+# One of each kind of resource taken and given back is sound; each build that
+# forgets one is found with it.
+planted released_all 0 ""
+planted leaked_block 3 "TakeAndGiveBackXKZ as integer: called with neutral arguments: left 1 memory block \\(malloc\\)"
+planted leaked_dc 3 "TakeAndGiveBackXKZ as integer: called with neutral arguments: left 1 device context \\(CreateCompatibleDC\\)"
+planted leaked_window 3 "TakeAndGiveBackXKZ as integer: called with neutral arguments: left 1 window \\(CreateWindowExA\\)"
+planted leaked_event 3 "TakeAndGiveBackXKZ as integer: called with neutral arguments: left 1 kernel handle \\(CreateEventA\\)"
 
 wait
 cat ./*.log
 failures=$(cat ./*.log | grep -c '^FAIL')
+
+# A Windows function without a row is passed through and named, and is no finding.
+"$run" "$plughost" check "$dir/planted_unwatched.dll" >stdout.txt 2>stderr.txt
+got=$?
+[ "$got" = 0 ] && [ ! -s stderr.txt ] && [ "$(wc -l <stdout.txt)" = 2 ] &&
+  grep -qx 'check: not watched: GetDoubleClickTime' <(head -1 stdout.txt) &&
+  grep -Eqx 'check: 4 records, 4 members, [0-9]+ calls, 2 failure points, 0 Windows failure points, 0 findings' <(tail -1 stdout.txt) ||
+  fail unwatched "exit $got"
+"$run" "$plughost" check "$dir/planted_unwatched.dll" --json >stdout.txt 2>stderr.txt
+grep -q '"not_watched":\["GetDoubleClickTime"\],"findings":\[\]' stdout.txt || fail unwatched_json "no not_watched list"
 
 # A fault in REALPluginMain is a finding too; nothing after it can be checked.
 "$run" "$plughost" check "$dir/misbehave_main_fault.dll" >stdout.txt 2>stderr.txt

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include <cstdlib>
+#include <stdexcept>
+
 #include "frame/bindings.h"
 #include "frame/plugin.h"
 
@@ -147,6 +150,173 @@ template <typename Visit>
   return Copy(self);
 }
 
+// A 4 x 4 DIB section for a look at its bits, never deleted.
+[[maybe_unused]] int32_t LeakBitmap() {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 4;
+  info.bmiHeader.biHeight = 4;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  return bitmap != nullptr;
+}
+
+// Writes through the block without asking whether there is one.
+[[maybe_unused]] int32_t TrustGlobalAlloc() {
+  auto* block = static_cast<volatile int32_t*>(GlobalAlloc(GMEM_FIXED, 16));
+  block[0] = 7;
+  int32_t seven = block[0];
+  GlobalFree(const_cast<int32_t*>(block));
+  return seven;
+}
+
+// A worker that asks the host something after the member has returned.
+DWORD WINAPI AskLater(void*) {
+  Sleep(20);
+  host::REALInDebugMode();
+  return 0;
+}
+
+// Starts the worker and lets go of its handle: 1, or 0 when it cannot.
+[[maybe_unused]] int32_t Start(LPTHREAD_START_ROUTINE worker) {
+  HANDLE thread = CreateThread(nullptr, 0, worker, nullptr, 0, nullptr);
+  if (thread == nullptr) return 0;
+  CloseHandle(thread);
+  return 1;
+}
+
+[[maybe_unused]] int32_t StartAsker() { return Start(AskLater); }
+
+// A worker waiting for work that never comes.
+DWORD WINAPI WaitForever(void*) {
+  while (g_forever) Sleep(10);
+  return 0;
+}
+
+[[maybe_unused]] int32_t StartWaiter() { return Start(WaitForever); }
+
+// A timer that asks the host something on every tick, never killed.
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { host::REALInDebugMode(); }
+
+[[maybe_unused]] int32_t StartTicking() { return SetTimer(nullptr, 0, 10, Tick) != 0; }
+
+// The same on a timer-queue timer, whose callback runs on a pool thread.
+void CALLBACK QueueTick(void*, BOOLEAN) { host::REALInDebugMode(); }
+
+[[maybe_unused]] int32_t StartQueueTicking() {
+  HANDLE timer = nullptr;
+  return CreateTimerQueueTimer(&timer, nullptr, QueueTick, nullptr, 10, 10, 0) != 0;
+}
+
+// An object that keeps a worker thread as its state, ended by its destructor.
+struct Keeper {
+  HANDLE stop;
+  HANDLE thread;
+};
+
+DWORD WINAPI WaitForStop(void* stop) {
+  WaitForSingleObject(stop, INFINITE);
+  return 0;
+}
+
+ClassDefinition* KeeperClass();
+
+[[maybe_unused]] void ConstructKeeper(HostObject self) {
+  Keeper* k = InstanceData<Keeper>(*KeeperClass(), self);
+  k->stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  k->thread = k->stop != nullptr ? CreateThread(nullptr, 0, WaitForStop, k->stop, 0, nullptr) : nullptr;
+}
+
+[[maybe_unused]] void DestroyKeeper(HostObject self) {
+  Keeper* k = InstanceData<Keeper>(*KeeperClass(), self);
+  if (k->thread != nullptr) {
+    SetEvent(k->stop);
+    WaitForSingleObject(k->thread, INFINITE);
+    CloseHandle(k->thread);
+  }
+  if (k->stop != nullptr) CloseHandle(k->stop);
+}
+
+[[maybe_unused]] bool KeeperAlive(HostObject self) {
+  return InstanceData<Keeper>(*KeeperClass(), self)->thread != nullptr;
+}
+
+// Lets a C++ exception out of the member.
+[[maybe_unused]] int32_t Throw(int32_t x) {
+  if (x == 0) throw std::runtime_error("zero");
+  return x;
+}
+
+// Takes one of each kind of Windows resource and gives each back, on every
+// path; the LEAKED_ builds each forget one.
+void CALLBACK Quiet(HWND, UINT, UINT_PTR, DWORD) {}
+[[maybe_unused]] void* volatile g_lastBlock = nullptr;
+void CALLBACK QuietQueued(void*, BOOLEAN) {}
+
+[[maybe_unused]] int32_t TakeAndGiveBack() {
+  int32_t taken = 0;
+  if (void* block = std::calloc(4, 4)) {
+    void* grown = std::realloc(block, 64);
+    std::free(grown != nullptr ? grown : block);
+    ++taken;
+  }
+#if defined(PLANT_LEAKED_BLOCK)
+  // Written where the compiler cannot drop it, then forgotten at the next call.
+  g_lastBlock = std::malloc(8);
+  if (g_lastBlock != nullptr) ++taken;
+#endif
+  if (HGLOBAL global = GlobalAlloc(GMEM_FIXED, 16)) {
+    GlobalFree(global);
+    ++taken;
+  }
+  if (HDC screen = GetDC(nullptr)) {
+    if (HDC memory = CreateCompatibleDC(screen)) {
+      if (HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, 2)) {
+        HGDIOBJ was = SelectObject(memory, bitmap);
+        if (was != nullptr) SelectObject(memory, was);
+        DeleteObject(bitmap);
+        ++taken;
+      }
+#if !defined(PLANT_LEAKED_DC)
+      DeleteDC(memory);
+#endif
+    }
+    ReleaseDC(nullptr, screen);
+  }
+  if (HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) {
+#if !defined(PLANT_LEAKED_WINDOW)
+    DestroyWindow(window);
+#else
+    static_cast<void>(window);
+#endif
+    ++taken;
+  }
+  if (HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    if (SetEvent(event)) ++taken;
+#if !defined(PLANT_LEAKED_EVENT)
+    CloseHandle(event);
+#endif
+  }
+  if (HMODULE library = LoadLibraryA("USER32.DLL")) {
+    FreeLibrary(library);
+    ++taken;
+  }
+  if (UINT_PTR timer = SetTimer(nullptr, 0, 60000, Quiet)) {
+    KillTimer(nullptr, timer);
+    ++taken;
+  }
+  HANDLE queued = nullptr;
+  if (CreateTimerQueueTimer(&queued, nullptr, QuietQueued, nullptr, 60000, 0, 0)) {
+    DeleteTimerQueueTimer(nullptr, queued, INVALID_HANDLE_VALUE);
+    ++taken;
+  }
+  return taken;
+}
+
+// A Windows function the check has no row for.
+[[maybe_unused]] int32_t ClickTime() { return GetDoubleClickTime() > 0; }
 // A host object that is no folder item.
 [[maybe_unused]] HostObject PictureAsFolderItem() { return host::newPicture(2, 2, 32); }
 
@@ -236,6 +406,25 @@ MethodDefinition globals[] = {
     METHOD("SetFlagXKZ(byref flag as boolean)", SetFlag),
 #elif defined(PLANT_ARGUMENT_ROW_PAST_END)
     METHOD("ClearXKZ(p as picture) as integer", ClearRows),
+#elif defined(PLANT_LEAKED_BITMAP)
+    METHOD("BitmapXKZ as integer", LeakBitmap),
+#elif defined(PLANT_UNCHECKED_GLOBALALLOC)
+    METHOD("BlockXKZ as integer", TrustGlobalAlloc),
+#elif defined(PLANT_THREAD_CALLS_HOST)
+    METHOD("AskLaterXKZ as integer", StartAsker),
+#elif defined(PLANT_THREAD_LEFT_RUNNING)
+    METHOD("WaiterXKZ as integer", StartWaiter),
+#elif defined(PLANT_TIMER_CALLS_HOST)
+    METHOD("TickXKZ as integer", StartTicking),
+#elif defined(PLANT_QUEUE_TIMER_CALLS_HOST)
+    METHOD("QueueTickXKZ as integer", StartQueueTicking),
+#elif defined(PLANT_EXCEPTION_LEAVES)
+    METHOD("ThrowXKZ(x as integer) as integer", Throw),
+#elif defined(PLANT_RELEASED_ALL) || defined(PLANT_LEAKED_BLOCK) || defined(PLANT_LEAKED_DC) || \
+    defined(PLANT_LEAKED_WINDOW) || defined(PLANT_LEAKED_EVENT)
+    METHOD("TakeAndGiveBackXKZ as integer", TakeAndGiveBack),
+#elif defined(PLANT_UNWATCHED)
+    METHOD("ClickTimeXKZ as integer", ClickTime),
 #elif defined(PLANT_WRONG_RESULT_TYPE)
     METHOD("NotAFolderItemXKZ as folderitem", PictureAsFolderItem),
 #elif defined(PLANT_PAIR_OF_EDGES)
@@ -289,6 +478,22 @@ MethodDefinition counterMethods[] = {
 };
 ClassDefinition counterClass{.name = "CounterXKZ", .dataSize = sizeof(Counter),
                              METHOD_LIST(counterMethods)};
+#endif
+
+#if defined(PLANT_KEPT_THREAD)
+MethodDefinition keeperMethods[] = {
+    METHOD("AliveXKZ as boolean", KeeperAlive),
+};
+ClassDefinition keeperClass{
+    .name = "KeeperXKZ",
+    .dataSize = sizeof(Keeper),
+    .constructor = ROUTINE(ConstructKeeper),
+    .destructor = ROUTINE(DestroyKeeper),
+    METHOD_LIST(keeperMethods),
+};
+ClassDefinition* KeeperClass() { return &keeperClass; }
+#else
+ClassDefinition* KeeperClass() { return nullptr; }
 #endif
 
 #if defined(PLANT_NIL_IN_CONSTRUCTOR) || defined(PLANT_KEPT_OBJECT) || \
@@ -395,6 +600,8 @@ void PluginEntry() {
   PluginRegisterClassExtension(&pictureExtension);
 #if defined(PLANT_BAD_DECLARATION)
   RegisterClassForHost(&badClass);
+#elif defined(PLANT_KEPT_THREAD)
+  RegisterClassForHost(&keeperClass);
 #endif
 #if defined(PLANT_PAST_INSTANCE_DATA) || defined(PLANT_IGNORED_OFFSET)
   RegisterClassForHost(&counterClass);
