@@ -109,7 +109,7 @@ void Host::Impl::CheckHeaders() {
     auto* header = static_cast<uint8_t*>(entry.first);
     for (uint32_t i = 0; i < kHeaderSize; ++i)
       if (header[i] != kHeaderByte) {
-        breaches.push_back("wrote " + GuardedPhrase(Guarded::InstanceData, true, info.possessive.c_str()));
+        Breached({"wrote " + GuardedPhrase(Guarded::InstanceData, true, info.possessive.c_str())});
         std::memset(header, kHeaderByte, kHeaderSize);  // so the host goes on
         break;
       }
@@ -129,7 +129,10 @@ void Host::Impl::CallWithWord(const void* routine, const void* word, const std::
 // Host members
 
 const std::vector<std::string>& Host::Breaches() const { return impl_->breaches; }
-void Host::ClearBreaches() { impl_->breaches.clear(); }
+void Host::ClearBreaches() {
+  impl_->breaches.clear();
+  impl_->droppedBreaches = 0;
+}
 
 void Host::NameInBreaches(HostObject object, const std::string& possessive) {
   ObjectInfo* info = impl_->Find(object);

@@ -167,9 +167,17 @@ struct Host::Impl {
 
   // What plug-in code did outside the calling convention or the memory it
   // was given, one text each (calls.cpp, guarded.cpp).
+  // Like misuse notes, kept to kErrorLimit, so that a long run of a routine
+  // that breaks a rule on every call does not grow the host.
   std::vector<std::string> breaches;
+  size_t droppedBreaches = 0;
   void Breached(const std::vector<std::string>& found) {
-    breaches.insert(breaches.end(), found.begin(), found.end());
+    for (const std::string& b : found) {
+      if (breaches.size() < kErrorLimit) breaches.push_back(b);
+      else if (droppedBreaches++ == 0)
+        breaches.push_back("more breaches than the host keeps (" + std::to_string(kErrorLimit) +
+                           "): the rest are not noted");
+    }
   }
   // A routine of one word and no result, through the thunk: a constructor,
   // a destructor, REALPluginMain. Its breaches end with " in " and what

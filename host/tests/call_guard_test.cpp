@@ -80,6 +80,22 @@ TEST_F(CallGuard, EachBreachOfTheConventionIsNamedAtItsCall) {
   EXPECT_EQ(third / 3.0, 1.0 / 3.0);
 }
 
+// A routine that breaks the convention on every call, called for long: the
+// host keeps the first breaches and one note, not one text a call.
+TEST_F(CallGuard, BreachesAreKeptToABound) {
+  Start(false);
+  const char kDeclaration[] = "ClobberEdiXKZ as integer";
+  for (int i = 0; i < 5000; ++i) host->Call(nullptr, "", kDeclaration);
+  const std::vector<std::string>& b = host->Breaches();
+  ASSERT_EQ(b.size(), 1001u);
+  EXPECT_EQ(b[999].rfind("changed edi", 0), 0u) << b[999];
+  EXPECT_EQ(b[1000], "more breaches than the host keeps (1000): the rest are not noted");
+  host->ClearBreaches();
+  host->Call(nullptr, "", kDeclaration);
+  EXPECT_EQ(host->Breaches().size(), 1u);
+  host->ClearBreaches();
+}
+
 TEST_F(CallGuard, DestructorsBreachesAreNamedAsTheirs) {
   Start(false);
   host->UnlockObject(host->NewInstance("BreachDestructorXKZ"));
