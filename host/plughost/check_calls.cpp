@@ -5,8 +5,6 @@
 // makes that can fail failed in turn, and the same for its receiver's
 // constructors. After each call everything is given back and the host's
 // accounting must be where it was.
-#include <windows.h>
-
 #include <cmath>
 #include <functional>
 #include <algorithm>
@@ -122,13 +120,6 @@ struct Outcome {
 // Each member of a class is called after each other member only while the
 // class has at most this many: the calls grow as the square of the count.
 constexpr size_t kMostMembersForSequences = 12;
-
-double Seconds() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 std::string SecondsText(double s) {
   char text[32];
