@@ -1,10 +1,11 @@
-// plughost check, passes 2 and 3: every member called on a fresh receiver
+// plughost check, passes 2 to 4: every member called on a fresh receiver
 // with neutral and edge arguments (one at a time, and in pairs), with live
 // objects, after each other member of its class, and on a large picture;
 // then, for every call shape whose host calls differ, with each host call it
-// makes that can fail failed in turn, and the same for its receiver's
-// constructors. After each call everything is given back and the host's
-// accounting must be where it was.
+// makes that can fail failed in turn, and likewise for its Windows calls,
+// and the same for its receiver's constructors. After each call everything
+// is given back, the host's accounting must be where it was, and no Windows
+// resource may be left (by a repeat of the call: see Call).
 #include <cmath>
 #include <functional>
 #include <algorithm>
