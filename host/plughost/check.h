@@ -30,9 +30,10 @@ void CheckRecords(const ref::Host& host, int load, std::vector<Finding>* out);
 // How many records that load was handed, refused ones included.
 int RecordsHandedOver(const ref::Host& host, int load);
 
-// Passes 2 and 3 on one member. It tells `notice` what it is about to call
+// Passes 2 to 4 on one member. It tells `notice` what it is about to call
 // (so that a fault can be named, and the calls counted) and when a call's
-// failed host call was made (a failure point), and appends what it finds.
+// failed host or Windows call was made (a failure point), and appends what
+// it finds.
 class CallNotice {
  public:
   virtual ~CallNotice() = default;

@@ -1,12 +1,11 @@
-// plughost check, passes 2 and 3: every member called on a fresh receiver
+// plughost check, passes 2 to 4: every member called on a fresh receiver
 // with neutral and edge arguments (one at a time, and in pairs), with live
 // objects, after each other member of its class, and on a large picture;
 // then, for every call shape whose host calls differ, with each host call it
-// makes that can fail failed in turn, and the same for its receiver's
-// constructors. After each call everything is given back and the host's
-// accounting must be where it was.
-#include <windows.h>
-
+// makes that can fail failed in turn, and likewise for its Windows calls,
+// and the same for its receiver's constructors. After each call everything
+// is given back, the host's accounting must be where it was, and no Windows
+// resource may be left (by a repeat of the call: see Call).
 #include <cmath>
 #include <functional>
 #include <algorithm>
@@ -123,13 +122,6 @@ struct Outcome {
 // class has at most this many: the calls grow as the square of the count.
 constexpr size_t kMostMembersForSequences = 12;
 
-double Seconds() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 std::string SecondsText(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f s", s);
@@ -182,14 +174,15 @@ class MemberCheck {
     std::vector<Plan> plans = Plans();
     std::vector<Outcome> outcomes;
     for (const Plan& plan : plans) outcomes.push_back(Call(Pass::Calls, plan, nullptr, 0));
-    // The failures pass on the neutral call, then on every other call shape
-    // whose host calls differ from those already swept.
-    // The windows pass likewise, on the Windows calls.
+    // The failures pass (host calls) and the windows pass (Windows calls)
+    // each sweep the neutral call, then every other call shape whose calls
+    // of theirs differ from those already swept; the calls after another
+    // member are not swept.
     for (Pass pass : {Pass::Failures, Pass::Windows}) {
       std::set<std::vector<std::string>> swept;
       for (size_t i = 0; i < plans.size(); ++i) {
-        const std::vector<std::string>& calls = Calls(pass, outcomes[i]);
         if (plans[i].before != nullptr) continue;
+        const std::vector<std::string>& calls = Calls(pass, outcomes[i]);
         if (i > 0 && (calls.empty() || swept.count(calls))) continue;
         swept.insert(calls);
         Sweep(pass, plans[i], outcomes[i], i == 0 ? "" : plans[i].what + ", ");
@@ -372,21 +365,20 @@ class MemberCheck {
     const size_t errorsBefore = host_.Errors().size();
     if (plan.kind == Plan::Construct) FailOn(pass, failEntry, nth);
     host_.ClearCallLog();  // the log holds this call's host calls alone
-    size_t logged = host_.CallLogSize();
-    size_t windowsLogged = FallibleWindowsCalls().size();
     HostObject receiver = NewReceiver(plan);
-    if (plan.kind == Plan::Construct) {
-      o.sequence = FallibleSince(logged);
-      o.windowsSequence = WindowsSince(windowsLogged);
-    }
     if (plan.before != nullptr) CallBefore(*plan.before, receiver);
     GuardedCall guarded(host_, receiver,
                         m_.method && plan.kind == Plan::Method && IsPictureType(Decl()->resultName));
     std::vector<ref::Value> made;  // the check's own references, given back after the call
     std::vector<std::pair<std::string, ref::Value>> lent;  // live objects passed as arguments
     ref::Value result;
-    logged = host_.CallLogSize();
-    windowsLogged = FallibleWindowsCalls().size();
+    // The calls judged: the constructors' for Construct (all since the log
+    // was cleared), else the member's own, from here on.
+    size_t logged = 0, windowsLogged = 0;
+    if (plan.kind != Plan::Construct) {
+      logged = host_.CallLogSize();
+      windowsLogged = FallibleWindowsCalls().size();
+    }
     const double started = Seconds();
     if (plan.kind == Plan::Construct) {
       // Only the receiver.
@@ -426,10 +418,8 @@ class MemberCheck {
     ClearWindowsFaults();
     // Seen at the call, before anything is given back; reported first.
     const std::vector<std::string> breached = guarded.Breaches();
-    if (plan.kind != Plan::Construct) {
-      o.sequence = FallibleSince(logged);
-      o.windowsSequence = WindowsSince(windowsLogged);
-    }
+    o.sequence = FallibleSince(logged);
+    o.windowsSequence = WindowsSince(windowsLogged);
     if (plan.kind == Plan::Method || plan.kind == Plan::Get) {
       std::string why = Unsound(host_, ResultDeclaration(), result);
       if (!why.empty()) o.problems.push_back(why);

@@ -297,6 +297,7 @@ struct Thread {
   HANDLE handle;  // the check's own, for waiting
   const std::string* owner;
   unsigned long serial;
+  const char* function;  // that started it
 };
 
 // The thread's member: set on threads and in timer callbacks the plug-in
@@ -505,7 +506,7 @@ uintptr_t Dispatch(int index, uintptr_t* a, void* caller) {
         HANDLE mine = nullptr;
         if (DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(result), GetCurrentProcess(), &mine,
                             SYNCHRONIZE, FALSE, 0))
-          g_watch->threads.push_back(Thread{mine, started->owner, g_watch->serial});
+          g_watch->threads.push_back(Thread{mine, started->owner, g_watch->serial, r.name});
       }
     }
     if (r.special == Special::QueueTimer && !succeeded) delete queued;
@@ -692,12 +693,12 @@ std::vector<std::string> EndWindowsCall() {
     }
     it = w.held.erase(it);
   }
-  int running = 0;
+  std::map<std::string, int> running;  // by the function that started them
   for (const Thread& t : w.threads)
-    if (t.serial == w.serial && Alive(t)) ++running;
-  if (running > 0)
-    left.push_back("left " + std::to_string(running) + (running > 1 ? " threads" : " thread") +
-                   " running (CreateThread)");
+    if (t.serial == w.serial && Alive(t)) ++running[t.function];
+  for (const auto& [function, n] : running)
+    left.push_back("left " + std::to_string(n) + (n > 1 ? " threads" : " thread") + " running (" +
+                   function + ")");
   // Threads that have ended are forgotten.
   w.threads.erase(std::remove_if(w.threads.begin(), w.threads.end(),
                                  [](const Thread& t) {

@@ -22,25 +22,14 @@ struct BenchOptions : PluginArgs {
   int32_t threads = 0;  // GYRE_THREADS for the run; 0: the plug-in's own choice
 };
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // Runs `timed` repeat times, `after` (not timed) after each, and prints the line.
 void Measure(const BenchOptions& o, const char* op, const std::function<void*()>& timed,
              const std::function<void(void*)>& after) {
   std::vector<double> ms;
   for (int i = 0; i < o.repeat; ++i) {
-    double start = Now();
+    double start = Seconds();
     void* made = timed();
-    ms.push_back(Now() - start);
+    ms.push_back(1000.0 * (Seconds() - start));
     after(made);
   }
   std::sort(ms.begin(), ms.end());

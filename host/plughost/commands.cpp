@@ -1,6 +1,9 @@
 // What plughost's commands share: the step being run, the host options and
-// the watched host they make, the one error writer, the JSON helpers.
+// the watched host they make, the one error writer, the clock, the JSON
+// helpers.
 #include "host/plughost/commands.h"
+
+#include <windows.h>
 
 #include <cmath>
 #include <cstdio>
@@ -94,6 +97,17 @@ void Fail(const ref::FileError& error) {
                               error.problem == ref::FileProblem::NoDisk
                           ? kExitResources
                           : kExitUsage);
+}
+
+double Seconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / frequency;
 }
 
 Json Number(double value) {

@@ -101,6 +101,9 @@ class Step {
   const Step* outer_;
 };
 
+// A steady clock, in seconds from an arbitrary start, for timing calls.
+double Seconds();
+
 // A number for the JSON output: NaN and the infinities as the strings
 // "nan", "inf" and "-inf" (the library would write null).
 Json Number(double value);

@@ -113,6 +113,7 @@ planted unchecked_globalalloc 3 "BlockXKZ as integer: when call 1 of GlobalAlloc
   "[0-9]+ records, [0-9]+ members, [0-9]+ calls, [0-9]+ failure points, 1 Windows failure points, 1 findings"
 planted thread_calls_host 3 "AskLaterXKZ as integer: called with neutral arguments: called the host's REALInDebugMode from another thread"
 planted thread_left_running 3 "WaiterXKZ as integer: called with neutral arguments: left 1 thread running \\(CreateThread\\)"
+planted crt_thread_left_running 3 "CrtWaiterXKZ as integer: called with neutral arguments: left 1 thread running \\(_beginthreadex\\)"
 planted timer_calls_host 3 "TickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode after the member returned; left 1 timer armed \\(SetTimer\\)"
 planted queue_timer_calls_host 3 "QueueTickXKZ as integer: called with neutral arguments: called the host's REALInDebugMode from another thread; left 1 timer armed \\(CreateTimerQueueTimer\\)"
 planted exception_leaves 3 "ThrowXKZ\\(x as integer\\) as integer: called with neutral arguments: faulted in \"ThrowXKZ\\(x as integer\\) as integer\": abort called at planted_exception_leaves.dll\\+0x[0-9a-f]+ \\(an exception left plug-in code, or its run time gave up\\)"

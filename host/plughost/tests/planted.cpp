@@ -2,6 +2,7 @@
 // are sound: plughost check must report the planted one, by name, and
 // nothing else.
 #include <windows.h>
+#include <process.h>
 #include <xmmintrin.h>
 
 #include <cstring>
@@ -196,6 +197,15 @@ DWORD WINAPI WaitForever(void*) {
 }
 
 [[maybe_unused]] int32_t StartWaiter() { return Start(WaitForever); }
+
+// The same waiter started through the C run time.
+unsigned __stdcall WaitForeverCrt(void*) { return WaitForever(nullptr); }
+[[maybe_unused]] int32_t StartCrtWaiter() {
+  uintptr_t thread = _beginthreadex(nullptr, 0, WaitForeverCrt, nullptr, 0, nullptr);
+  if (thread == 0) return 0;
+  CloseHandle(reinterpret_cast<HANDLE>(thread));
+  return 1;
+}
 
 // A timer that asks the host something on every tick, never killed.
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { host::REALInDebugMode(); }
@@ -414,6 +424,8 @@ MethodDefinition globals[] = {
     METHOD("AskLaterXKZ as integer", StartAsker),
 #elif defined(PLANT_THREAD_LEFT_RUNNING)
     METHOD("WaiterXKZ as integer", StartWaiter),
+#elif defined(PLANT_CRT_THREAD_LEFT_RUNNING)
+    METHOD("CrtWaiterXKZ as integer", StartCrtWaiter),
 #elif defined(PLANT_TIMER_CALLS_HOST)
     METHOD("TickXKZ as integer", StartTicking),
 #elif defined(PLANT_QUEUE_TIMER_CALLS_HOST)
