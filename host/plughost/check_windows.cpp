@@ -304,6 +304,9 @@ struct Thread {
 // started, so that a host call there is named after the member that started it.
 DWORD g_ownerSlot = TLS_OUT_OF_INDEXES;
 
+// As many calls of one call as the host's own log keeps of a load.
+constexpr size_t kMostFallibleLogged = 1u << 20;
+
 struct Watch {
   CRITICAL_SECTION lock;
   DWORD mainThread = 0;
@@ -317,7 +320,10 @@ struct Watch {
   std::multimap<std::pair<int, uint64_t>, Held> held;  // (kind, handle)
   std::vector<Thread> threads;
   std::map<uint64_t, std::pair<TIMERPROC, const std::string*>> timerProcs;  // (window, id)
-  std::vector<std::string> fallible;  // since the call began
+  // The fallible calls since the call began, in order, at most
+  // kMostFallibleLogged: enough to tell one call shape from another, and no
+  // more memory however many calls one member makes.
+  std::vector<std::string> fallible;
   std::map<std::string, std::vector<int>> faults;
   unsigned long serial = 0;
   const std::string* member = nullptr;  // the member of the call under way or last made
@@ -434,7 +440,7 @@ uintptr_t Dispatch(int index, uintptr_t* a, void* caller) {
   void* real = g_watch->real[index];
   {
     Locked locked;
-    if (r.fallible) g_watch->fallible.push_back(r.name);
+    if (r.fallible && g_watch->fallible.size() < kMostFallibleLogged) g_watch->fallible.push_back(r.name);
     if (r.fallible && Failing(r)) {
       if (r.lastError != kNoLastError) SetLastError(r.lastError);
       else if (r.convention == Convention::Cdecl) errno = ENOMEM;
