@@ -85,7 +85,9 @@ class PageWriter {
       if (!e.shown)
         return Fail(e.path + ": shown nowhere (no {{example " + e.name + "}} in " +
                     descriptions_.path + ")");
-    *page = Finish(out_.str());
+    // Links into the pages' own folder (../api/X, as they resolve from the
+    // descriptions) made the page's, wherever the descriptions put them.
+    *page = PageLinks(Finish(out_.str()), stem_);
     return true;
   }
 
@@ -165,12 +167,11 @@ class PageWriter {
   }
 
   // Hand-written text, with its {{example NAME}} and {{windows-reports FILE}}
-  // lines replaced by what they name, and its links into the pages' own
-  // folder (../api/X, as they resolve from the descriptions) made the page's.
+  // lines replaced by what they name.
   bool Expand(const std::string& text, const std::string& where) {
     for (const std::string& line : SplitLines(text)) {
       if (!StartsWith(line, "{{")) {
-        out_ << PageLinks(line, stem_) << "\n";
+        out_ << line << "\n";
         continue;
       }
       std::vector<std::string> words = Words(line.substr(2, line.find("}}") - 2));
@@ -419,7 +420,7 @@ class PageWriter {
       if (item.empty()) continue;
       std::string link;
       if (item[0] == '[') {
-        link = PageLinks(item, stem_);
+        link = item;
       } else {
         std::string name = item;
         if (name.size() > 2 && name.front() == '`' && name.back() == '`')

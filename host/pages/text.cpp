@@ -58,13 +58,13 @@ bool ReadSource(const std::string& path, std::string* text, std::string* error) 
   return false;
 }
 
-std::string PageLinks(std::string line, const std::string& page) {
+std::string PageLinks(std::string text, const std::string& page) {
   const std::string from = "](../api/", own = page + ".md#";
-  for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + 2)) {
-    bool self = line.compare(at + from.size(), own.size(), own) == 0;
-    line.replace(at, from.size() + (self ? own.size() - 1 : 0), "](");
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 2)) {
+    bool self = text.compare(at + from.size(), own.size(), own) == 0;
+    text.replace(at, from.size() + (self ? own.size() - 1 : 0), "](");
   }
-  return line;
+  return text;
 }
 
 // Built by appending: GCC 12 warns wrongly (-Wrestrict) of "\"" + text

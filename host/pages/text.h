@@ -29,7 +29,7 @@ std::string QuotedCode(const std::string& text);
 // A description's link targets "](../api/X" are "](X" on the page, which is
 // in that folder, and "](../api/PAGE.md#A", PAGE being the page's own stem,
 // is "](#A".
-std::string PageLinks(std::string line, const std::string& page);
+std::string PageLinks(std::string text, const std::string& page);
 // The shortest text that reads back as the same double, with a decimal point
 // so that it reads as one: 1.0, 0.5, 1e+20.
 std::string DoubleText(double value);

@@ -209,6 +209,34 @@ TEST(ApiPage, MergesDescriptionsExamplesAndMacOnlyAnswers) {
   EXPECT_EQ(page.find("### `ClearTransparencyXKZ`"), std::string::npos) << page;
 }
 
+// A link as it resolves from the descriptions is the page's wherever the
+// descriptions put it: a member's summary too, in its heading's text, in the
+// index and in the list of Mac-only members.
+TEST(ApiPage, MakesEveryLinkOfTheDescriptionsThePages) {
+  SourceFolder folder("summary-links");
+  std::string description =
+      Replaced(kVeil, "Layered.", "Layered, see [a page](../api/a.md#b) and [here](../api/veil.md#window).");
+  description = Replaced(description, "### ClearTransparencyXKZ\n\nOpaque.",
+                         "### ClearTransparencyXKZ (Mac only)\n\nOpaque, see [a page](../api/a.md).");
+  folder.Write("veil.md", description);
+  folder.Write("examples/veil/shown.bas", kExample);
+  ref::Host host;
+  LoadedHost(host, "veil.dll");
+  std::string page, error;
+  ASSERT_TRUE(ref::pages::ApiPage(host, "veil.dll", folder.Sources(), &page, &error)) << error;
+  EXPECT_EQ(page.find("../api/"), std::string::npos) << page;
+  EXPECT_NE(page.find("(#window-maketransparentxkz): Layered, see [a page](a.md#b) and "
+                      "[here](#window).\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("`MakeTransparentXKZ as boolean`\n\nLayered, see [a page](a.md#b) and "
+                      "[here](#window).\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("`ClearTransparencyXKZ`: Opaque, see [a page](a.md)."), std::string::npos)
+      << page;
+}
+
 // An example's program and what it prints, in blocks of their own: an empty
 // line printed ("'" or a blank line) stays in its place, blank lines after
 // the last are no output.
