@@ -92,6 +92,15 @@ bool FindEntry(const char* name, EntryId* id);
 constexpr size_t kLoggedCallLimit = 1 << 20;
 constexpr size_t kErrorLimit = 1000;
 
+// Adds note to notes while fewer than kErrorLimit are kept; past that only
+// counts it in dropped, and the first one dropped adds overflow() instead.
+template <class Overflow>
+void KeepBounded(std::vector<std::string>& notes, size_t& dropped, const std::string& note,
+                 Overflow&& overflow) {
+  if (notes.size() < kErrorLimit) notes.push_back(note);
+  else if (dropped++ == 0) notes.push_back(overflow());
+}
+
 struct Host::Impl {
   HostOptions options;
   // Per entry: answered 0 by the resolver, and the countdowns to its failing calls.
@@ -172,12 +181,11 @@ struct Host::Impl {
   std::vector<std::string> breaches;
   size_t droppedBreaches = 0;
   void Breached(const std::vector<std::string>& found) {
-    for (const std::string& b : found) {
-      if (breaches.size() < kErrorLimit) breaches.push_back(b);
-      else if (droppedBreaches++ == 0)
-        breaches.push_back("more breaches than the host keeps (" + std::to_string(kErrorLimit) +
-                           "): the rest are not noted");
-    }
+    for (const std::string& b : found)
+      KeepBounded(breaches, droppedBreaches, b, [] {
+        return "more breaches than the host keeps (" + std::to_string(kErrorLimit) +
+               "): the rest are not noted";
+      });
   }
   // A routine of one word and no result, through the thunk: a constructor,
   // a destructor, REALPluginMain. Its breaches end with " in " and what

@@ -49,12 +49,10 @@ bool Host::Impl::Enter(EntryId entry) {
 }
 
 void Host::Impl::Error(const std::string& message) {
-  if (errors.size() < kErrorLimit) {
-    errors.push_back(message);
-  } else if (droppedErrors++ == 0) {
-    errors.push_back("more misuse than the host keeps (" + std::to_string(kErrorLimit) +
-                     " notes): the rest is not noted");
-  }
+  KeepBounded(errors, droppedErrors, message, [] {
+    return "more misuse than the host keeps (" + std::to_string(kErrorLimit) +
+           " notes): the rest is not noted";
+  });
 }
 
 void Host::Impl::EndIfStarved() {
