@@ -16,7 +16,6 @@
 namespace ref {
 namespace {
 
-constexpr uint8_t kHeaderByte = 0xA5;   // what NewObject writes before the data
 constexpr uintptr_t kGranule = 0x10000;  // where the system places views and blocks
 
 uintptr_t PageSize() {

@@ -17,6 +17,7 @@ namespace ref {
 // Bytes in front of the instance data of every object: no routine may take
 // the object's address for its data.
 constexpr uint32_t kHeaderSize = 16;
+constexpr uint8_t kHeaderByte = 0xA5;  // what every header holds, recognisable where it is read
 constexpr uint32_t kDataAlign = 8;
 
 struct ClassInfo {

@@ -22,7 +22,7 @@ HostObject Host::Impl::NewObject(ObjectKind kind, uint32_t size) {
                     : static_cast<uint8_t*>(std::calloc(1, size));
   if (block == nullptr) return nullptr;
   // A recognisable header: data read at the object's own address shows up.
-  std::memset(block, 0xA5, kHeaderSize);
+  std::memset(block, kHeaderByte, kHeaderSize);
   objects.emplace(block, info);
   return reinterpret_cast<HostObject>(block);
 }
