@@ -115,13 +115,17 @@ void Host::Impl::CheckHeaders() {
   }
 }
 
-void Host::Impl::CallWithWord(const void* routine, const void* word, const std::string& what) {
+void Host::Impl::CallWithWord(const void* routine, const void* word, const char* step,
+                              const char* subject) {
   uint32_t words[kThunkWords] = {reinterpret_cast<uint32_t>(word)};
   const size_t first = breaches.size();
-  Breached(CallThroughThunk(routine, words, ThunkResult::Word).breaches);
-  if (options.guarded) CheckHeaders();
-  if (!what.empty())
-    for (size_t i = first; i < breaches.size(); ++i) breaches[i] += " in " + what;
+  {
+    PluginCode watched(routine, step, subject);
+    AfterPluginCode(CallThroughThunk(routine, words, ThunkResult::Word).breaches);
+  }
+  if (*subject != 0)
+    for (size_t i = first; i < breaches.size(); ++i)
+      breaches[i].append(" in ").append(step).append(subject);
 }
 
 // ---------------------------------------------------------------------------

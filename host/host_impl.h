@@ -188,10 +188,18 @@ struct Host::Impl {
                "): the rest are not noted";
       });
   }
-  // A routine of one word and no result, through the thunk: a constructor,
-  // a destructor, REALPluginMain. Its breaches end with " in " and what
-  // (the constructor of a class) when what is given.
-  void CallWithWord(const void* routine, const void* word, const std::string& what = "");
+  // What follows every call into plug-in code: the breaches the thunk found
+  // noted, then, when guarded, the headers checked.
+  void AfterPluginCode(const std::vector<std::string>& found) {
+    Breached(found);
+    if (options.guarded) CheckHeaders();
+  }
+  // A routine of one word and no result, through the thunk and watched as
+  // step and subject (see PluginCode): a constructor, a destructor,
+  // REALPluginMain. When a subject is given, its breaches end with " in ",
+  // step and subject ("in the constructor of Sprite").
+  void CallWithWord(const void* routine, const void* word, const char* step,
+                    const char* subject = "");
 
   // Guarded memory (guarded.cpp), when options.guarded: instance data before
   // a no-access page, pixels between no-access pages.

@@ -9,7 +9,6 @@
 
 #include "host/files.h"
 #include "host/host_impl.h"
-#include "host/plugin_watch.h"
 
 namespace ref {
 namespace {
@@ -121,10 +120,8 @@ bool Host::Load(const std::string& path, std::string* error) {
   h.logStart = h.callLog.size();
   h.unloggedCalls = 0;
   h.inPluginMain = true;
-  {
-    PluginCode watched(reinterpret_cast<const void*>(main), "REALPluginMain");
-    h.CallWithWord(reinterpret_cast<const void*>(main), reinterpret_cast<const void*>(&ResolveEntry));
-  }
+  h.CallWithWord(reinterpret_cast<const void*>(main), reinterpret_cast<const void*>(&ResolveEntry),
+                 "REALPluginMain");
   h.inPluginMain = false;
   if (h.unloggedCalls != 0)
     h.Error("REALPluginMain made " + std::to_string(h.unloggedCalls) +
