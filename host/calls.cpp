@@ -162,8 +162,7 @@ Value Host::Impl::Invoke(void* function, const Declaration& decl, HostObject rec
                            : decl.result == Type::Double ? ThunkResult::Double
                                                          : ThunkResult::Word);
   }
-  Breached(out.breaches);
-  if (options.guarded) CheckHeaders();
+  AfterPluginCode(out.breaches);
   if (decl.result == Type::Single || decl.result == Type::Double) result.d = out.st0;
   else if (decl.result == Type::Boolean) result.i = (out.eax & 0xFF) != 0;  // low byte only
   else if (IsReference(decl.result)) result.ref = reinterpret_cast<void*>(out.eax);

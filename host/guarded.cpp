@@ -16,7 +16,6 @@
 namespace ref {
 namespace {
 
-constexpr uint8_t kHeaderByte = 0xA5;   // what NewObject writes before the data
 constexpr uintptr_t kGranule = 0x10000;  // where the system places views and blocks
 
 uintptr_t PageSize() {
@@ -116,13 +115,17 @@ void Host::Impl::CheckHeaders() {
   }
 }
 
-void Host::Impl::CallWithWord(const void* routine, const void* word, const std::string& what) {
+void Host::Impl::CallWithWord(const void* routine, const void* word, const char* step,
+                              const char* subject) {
   uint32_t words[kThunkWords] = {reinterpret_cast<uint32_t>(word)};
   const size_t first = breaches.size();
-  Breached(CallThroughThunk(routine, words, ThunkResult::Word).breaches);
-  if (options.guarded) CheckHeaders();
-  if (!what.empty())
-    for (size_t i = first; i < breaches.size(); ++i) breaches[i] += " in " + what;
+  {
+    PluginCode watched(routine, step, subject);
+    AfterPluginCode(CallThroughThunk(routine, words, ThunkResult::Word).breaches);
+  }
+  if (*subject != 0)
+    for (size_t i = first; i < breaches.size(); ++i)
+      breaches[i].append(" in ").append(step).append(subject);
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@ namespace ref {
 // Bytes in front of the instance data of every object: no routine may take
 // the object's address for its data.
 constexpr uint32_t kHeaderSize = 16;
+constexpr uint8_t kHeaderByte = 0xA5;  // what every header holds, recognisable where it is read
 constexpr uint32_t kDataAlign = 8;
 
 struct ClassInfo {
@@ -91,6 +92,15 @@ bool FindEntry(const char* name, EntryId* id);
 // between two ClearErrors.
 constexpr size_t kLoggedCallLimit = 1 << 20;
 constexpr size_t kErrorLimit = 1000;
+
+// Adds note to notes while fewer than kErrorLimit are kept; past that only
+// counts it in dropped, and the first one dropped adds overflow() instead.
+template <class Overflow>
+void KeepBounded(std::vector<std::string>& notes, size_t& dropped, const std::string& note,
+                 Overflow&& overflow) {
+  if (notes.size() < kErrorLimit) notes.push_back(note);
+  else if (dropped++ == 0) notes.push_back(overflow());
+}
 
 struct Host::Impl {
   HostOptions options;
@@ -172,17 +182,24 @@ struct Host::Impl {
   std::vector<std::string> breaches;
   size_t droppedBreaches = 0;
   void Breached(const std::vector<std::string>& found) {
-    for (const std::string& b : found) {
-      if (breaches.size() < kErrorLimit) breaches.push_back(b);
-      else if (droppedBreaches++ == 0)
-        breaches.push_back("more breaches than the host keeps (" + std::to_string(kErrorLimit) +
-                           "): the rest are not noted");
-    }
+    for (const std::string& b : found)
+      KeepBounded(breaches, droppedBreaches, b, [] {
+        return "more breaches than the host keeps (" + std::to_string(kErrorLimit) +
+               "): the rest are not noted";
+      });
   }
-  // A routine of one word and no result, through the thunk: a constructor,
-  // a destructor, REALPluginMain. Its breaches end with " in " and what
-  // (the constructor of a class) when what is given.
-  void CallWithWord(const void* routine, const void* word, const std::string& what = "");
+  // What follows every call into plug-in code: the breaches the thunk found
+  // noted, then, when guarded, the headers checked.
+  void AfterPluginCode(const std::vector<std::string>& found) {
+    Breached(found);
+    if (options.guarded) CheckHeaders();
+  }
+  // A routine of one word and no result, through the thunk and watched as
+  // step and subject (see PluginCode): a constructor, a destructor,
+  // REALPluginMain. When a subject is given, its breaches end with " in ",
+  // step and subject ("in the constructor of Sprite").
+  void CallWithWord(const void* routine, const void* word, const char* step,
+                    const char* subject = "");
 
   // Guarded memory (guarded.cpp), when options.guarded: instance data before
   // a no-access page, pixels between no-access pages.

@@ -9,7 +9,6 @@
 
 #include "host/files.h"
 #include "host/host_impl.h"
-#include "host/plugin_watch.h"
 
 namespace ref {
 namespace {
@@ -49,12 +48,10 @@ bool Host::Impl::Enter(EntryId entry) {
 }
 
 void Host::Impl::Error(const std::string& message) {
-  if (errors.size() < kErrorLimit) {
-    errors.push_back(message);
-  } else if (droppedErrors++ == 0) {
-    errors.push_back("more misuse than the host keeps (" + std::to_string(kErrorLimit) +
-                     " notes): the rest is not noted");
-  }
+  KeepBounded(errors, droppedErrors, message, [] {
+    return "more misuse than the host keeps (" + std::to_string(kErrorLimit) +
+           " notes): the rest is not noted";
+  });
 }
 
 void Host::Impl::EndIfStarved() {
@@ -123,10 +120,8 @@ bool Host::Load(const std::string& path, std::string* error) {
   h.logStart = h.callLog.size();
   h.unloggedCalls = 0;
   h.inPluginMain = true;
-  {
-    PluginCode watched(reinterpret_cast<const void*>(main), "REALPluginMain");
-    h.CallWithWord(reinterpret_cast<const void*>(main), reinterpret_cast<const void*>(&ResolveEntry));
-  }
+  h.CallWithWord(reinterpret_cast<const void*>(main), reinterpret_cast<const void*>(&ResolveEntry),
+                 "REALPluginMain");
   h.inPluginMain = false;
   if (h.unloggedCalls != 0)
     h.Error("REALPluginMain made " + std::to_string(h.unloggedCalls) +

@@ -22,7 +22,7 @@ HostObject Host::Impl::NewObject(ObjectKind kind, uint32_t size) {
                     : static_cast<uint8_t*>(std::calloc(1, size));
   if (block == nullptr) return nullptr;
   // A recognisable header: data read at the object's own address shows up.
-  std::memset(block, 0xA5, kHeaderSize);
+  std::memset(block, kHeaderByte, kHeaderSize);
   objects.emplace(block, info);
   return reinterpret_cast<HostObject>(block);
 }
@@ -46,10 +46,8 @@ HostObject Host::Impl::NewInstance(const std::string& className) {
   std::vector<ClassInfo*> chain;
   for (ClassInfo* c = cls; c; c = c->super) chain.push_back(c);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if ((*it)->constructor && InPlace(**it)) {
-      PluginCode watched((*it)->constructor, "the constructor of ", (*it)->name.c_str());
-      CallWithWord((*it)->constructor, object, "the constructor of " + (*it)->name);
-    }
+    if ((*it)->constructor && InPlace(**it))
+      CallWithWord((*it)->constructor, object, "the constructor of ", (*it)->name.c_str());
   return object;
 }
 
@@ -74,10 +72,8 @@ void Host::Impl::Destroy(void* object, ObjectInfo& info) {
   info.dying = true;
   if (info.kind == ObjectKind::Instance) {
     for (ClassInfo* c = info.cls; c; c = c->super)
-      if (c->destructor && InPlace(*c)) {
-        PluginCode watched(c->destructor, "the destructor of ", c->name.c_str());
-        CallWithWord(c->destructor, object, "the destructor of " + c->name);
-      }
+      if (c->destructor && InPlace(*c))
+        CallWithWord(c->destructor, object, "the destructor of ", c->name.c_str());
   } else {
     ReleaseHostObject(info, false);
   }
